@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+// Application-wide event filter that lets frameless windows be dragged with
+// the left mouse button. A window opts in with the dynamic property "canMove".
+class AppInit : public QObject
+{
+    Q_OBJECT
+public:
+    static AppInit* instance();
+
+public slots:
+    void start();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit AppInit(QObject* parent = nullptr);
+
+    bool mousePressed = false;
+    QPoint mousePoint;
+};

@@ -1,0 +1,68 @@
+#include "main/StartupHelper.h"
+
+#include "form/MainWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QTimer>
+#include <QTranslator>
+
+void StartupHelper::selectPlatform()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
+                         || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (wayland)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+int StartupHelper::installTranslators(const QString& language)
+{
+    if (language != QLatin1String("en"))
+        return 0;
+    int installed = 0;
+    const QString files[] = {QStringLiteral(":/resource/translations/en.qm"),
+                             QStringLiteral("./translations/qt_en.qm")};
+    for (const QString& file : files) {
+        if (!QFile::exists(file))
+            continue;
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(file) && QCoreApplication::installTranslator(translator))
+            ++installed;
+        else
+            delete translator;
+    }
+    return installed;
+}
+
+bool StartupHelper::hasHiddenSwitch(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument.compare(QLatin1String("-h"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void StartupHelper::setApplicationFont()
+{
+    QFontDatabase::addApplicationFont(QStringLiteral(":/font/ALIBABA-PUHUITI-BOLD.OTF"));
+    // The interface is designed for "Microsoft Yahei"; on other systems the
+    // open CJK fonts stand in for it.
+    QFont::insertSubstitutions(QStringLiteral("Microsoft Yahei"),
+                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                                QStringLiteral("Droid Sans Fallback")});
+    QApplication::setFont(QFont(QStringLiteral("Microsoft Yahei"), 9, QFont::Normal, false));
+}
+
+void StartupHelper::registerMetaTypes()
+{
+}
+
+void StartupHelper::startDeferred(MainWindow* window)
+{
+    Q_UNUSED(window)
+}

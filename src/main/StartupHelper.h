@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class MainWindow;
+
+// The steps of start-up that are more than a line, kept apart from main() so
+// that tests can run them.
+class StartupHelper
+{
+public:
+    // On a Wayland session, selects the xcb platform (through XWayland) unless
+    // the user chose a platform: the overlays need the global cursor position
+    // and stay-on-top windows. Call before the application object exists.
+    static void selectPlatform();
+    // Installs the program's and Qt's English catalogues when the language is
+    // exactly "en"; missing files are skipped. Returns how many were installed.
+    static int installTranslators(const QString& language);
+    // True when any argument equals "-h" in any letter case.
+    static bool hasHiddenSwitch(const QStringList& arguments);
+    static void setApplicationFont();
+    static void registerMetaTypes();
+    // The device scan after 2 s and the silent update check after 3 s.
+    static void startDeferred(MainWindow* window);
+};

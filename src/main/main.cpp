@@ -1,0 +1,67 @@
+#include "config/Configurations.h"
+#include "form/MainWindow.h"
+#include "log/Logger.h"
+#include "main/AppInit.h"
+#include "main/StartupHelper.h"
+#include "platform/CrashHandler.h"
+#include "platform/SingleInstance.h"
+#include "util/AppHelper.h"
+#include "util/QUIMessageBox.h"
+#include "util/ThemeHelper.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QTextCodec>
+#include <QTimer>
+
+int main(int argc, char* argv[])
+{
+    CrashHandler::install("pelmardesk", PELMAR_VERSION);
+    StartupHelper::selectPlatform();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(PELMAR_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/logo/logo.ico")));
+
+    Configurations::instance().init();
+    qDebug() << "初始化日志和App配置完成...";
+
+    StartupHelper::installTranslators(Configurations::instance().language);
+    const bool startHidden = StartupHelper::hasHiddenSwitch(QCoreApplication::arguments());
+
+    LOG_INFO() << "开始初始化设备的本地配置...";
+
+    LOG_INFO() << "开始初始化事件处理...";
+    AppInit::instance()->start();
+
+    LOG_INFO() << "创建主窗体...";
+    MainWindow window;
+    AppHelper::setMainWidget(&window);
+
+    StartupHelper::setApplicationFont();
+
+    LOG_INFO() << "设置样式...";
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
+    ThemeHelper::applyStyleSheetFile(QStringLiteral(":/customization.css"));
+
+    SingleInstance instance(QStringLiteral("Volto"));
+    if (!instance.tryAcquire()) {
+        QUIMessageBox::showInfo(QCoreApplication::translate("TUI", "程序已经在运行，请不要同时开启两个程序!"));
+        return 1;
+    }
+
+    StartupHelper::registerMetaTypes();
+
+    if (startHidden)
+        window.hide();
+    else
+        window.show();
+
+    LOG_INFO() << "开始初始化hid设备列表监控...";
+    StartupHelper::startDeferred(&window);
+
+    return QApplication::exec();
+}

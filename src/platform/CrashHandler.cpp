@@ -1,0 +1,5 @@
+#include "platform/CrashHandler.h"
+
+void CrashHandler::install(const char*, const char*)
+{
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QScreen;
+
+// Small platform and text utilities used across the program.
+class AppHelper
+{
+public:
+    // Environment variable naming another application directory (tests and
+    // side-by-side copies use it).
+    static constexpr const char* AppDirEnv = "PELMARDESK_APPDIR";
+
+    // The folder everything is stored below: $PELMARDESK_APPDIR when set, else
+    // the executable's folder when it is writable, else the per-user data
+    // folder (a system-wide install).
+    static QString appDir();
+    static void makePath(const QString& absolutePath);
+    static void makeAppDir(const QString& relativePath);
+    static void openFolder(const QString& path);
+    // Replaces the file atomically; returns false when it could not be written.
+    static bool writeTextFile(const QString& path, const QByteArray& data);
+
+    static bool isAutoStart();
+    static void setAutoStart(bool enable);
+
+    static QString macAddress();
+    static QString uuidText();
+
+    static QScreen* screenAt(const QPoint* p = nullptr);
+    static QImage grabScreen(WId window, int x, int y, int w, int h);
+
+    static bool isEmail(const QString& text);
+    static bool isMobile(const QString& text);
+    static bool isInt(const QString& text);
+    static bool isDouble(const QString& text);
+
+    static QString valueOf(const QString& text, const QString& key);
+    static QString trimLeadingPunctuation(const QString& text);
+    static bool isPagingField(const QString& name);
+
+    static QWidget* mainWidget();
+    static void setMainWidget(QWidget* widget);
+};
