@@ -63,5 +63,9 @@ int main(int argc, char* argv[])
     LOG_INFO() << "开始初始化hid设备列表监控...";
     StartupHelper::startDeferred(&window);
 
+    // Start-up measurements end the run at the first event-loop iteration.
+    if (qEnvironmentVariableIsSet("PELMARDESK_QUIT_AFTER_START"))
+        QTimer::singleShot(0, &app, [] { QApplication::exit(0); });
+
     return QApplication::exec();
 }
