@@ -1,4 +1,26 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>请插入翻页笔接收器</source>
+        <translation>Please plug in the presenter receiver</translation>
+    </message>
+    <message>
+        <source>显示主界面</source>
+        <translation>Show main window</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>TUI</name>
+    <message>
+        <source>程序已经在运行，请不要同时开启两个程序!</source>
+        <translation>The program is already running. Please do not start it twice!</translation>
+    </message>
+</context>
 </TS>
