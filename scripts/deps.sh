@@ -8,7 +8,7 @@ build=(cmake ninja-build g++ pkg-config
        libqt5websockets5-dev libqt5x11extras5-dev libqt5svg5-dev qttranslations5-l10n
        libhidapi-dev libudev-dev libqrencode-dev libbenchmark-dev)
 run=(fonts-noto-cjk libqt5multimedia5-plugins libqt5svg5 qtwayland5
-     xvfb xauth openbox xcompmgr dbus dbus-x11 x11-utils)
+     xvfb xauth openbox xcompmgr trayer dbus dbus-x11 x11-utils)
 test=(python3 python3-aiohttp desktop-file-utils pulseaudio pulseaudio-utils
       sox libsox-fmt-all espeak-ng xdotool imagemagick openssl
       "${run[@]}")

@@ -16,7 +16,7 @@ cmake --build "$build_dir" -j"$jobs"
 # Widget-free tests run on the offscreen platform (set per test); tests of real
 # windows need the virtual display, which also serves every other test.
 status=0
-dbus-run-session -- ./scripts/with-display.sh \
+PELMAR_DISPLAY_TRAY=0 dbus-run-session -- ./scripts/with-display.sh \
     bash -c "cd '$build_dir' && ctest --output-on-failure -LE gui -j$jobs && ctest --output-on-failure -L gui" \
     || status=$?
 

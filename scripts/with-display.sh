@@ -14,7 +14,7 @@ rm -f "$fifo"
 export DISPLAY=":$display_number"
 
 cleanup() {
-    kill "${wm_pid:-}" "${comp_pid:-}" 2>/dev/null || true
+    kill "${tray_pid:-}" "${wm_pid:-}" "${comp_pid:-}" 2>/dev/null || true
     kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
 }
@@ -29,5 +29,11 @@ for _ in $(seq 50); do
     if xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1; then break; fi
     sleep 0.1
 done
+
+# A notification area for the tray icon (a panel at the bottom right).
+if [[ "${PELMAR_DISPLAY_TRAY:-1}" == 1 ]] && command -v trayer >/dev/null; then
+    trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true >/dev/null 2>&1 &
+    tray_pid=$!
+fi
 
 "$@"
