@@ -8,12 +8,12 @@
         <translation>Please plug in the presenter receiver</translation>
     </message>
     <message>
-        <source>显示主界面</source>
-        <translation>Show main window</translation>
+        <source>&amp;打开</source>
+        <translation>&amp;Open</translation>
     </message>
     <message>
-        <source>退出</source>
-        <translation>Quit</translation>
+        <source>&amp;退出</source>
+        <translation>&amp;Quit</translation>
     </message>
 </context>
 <context>

@@ -33,12 +33,12 @@ void MainWindow::createTray()
     tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/logo/logo.png")), this);
     tray->setToolTip(QStringLiteral("PelmarDesk"));
     trayMenu = new QMenu(this);
-    trayMenu->addAction(tr("显示主界面"), this, [this] {
+    openAction = trayMenu->addAction(tr("&打开"), this, [this] {
         showNormal();
         raise();
         activateWindow();
     });
-    trayMenu->addAction(tr("退出"), this, &MainWindow::quitApplication);
+    quitAction = trayMenu->addAction(tr("&退出"), this, &MainWindow::quitApplication);
     tray->setContextMenu(trayMenu);
     connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {

@@ -2,8 +2,9 @@
 
 #include <QWidget>
 
-class QSystemTrayIcon;
+class QAction;
 class QMenu;
+class QSystemTrayIcon;
 
 // The program's main window: frameless, draggable, with its tray icon.
 class MainWindow : public QWidget
@@ -27,4 +28,6 @@ private:
 
     QSystemTrayIcon* tray = nullptr;
     QMenu* trayMenu = nullptr;
+    QAction* openAction = nullptr;
+    QAction* quitAction = nullptr;
 };
