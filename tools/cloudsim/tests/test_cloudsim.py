@@ -1,0 +1,437 @@
+"""Self-tests of the cloud simulator: each service through its wire protocol."""
+
+import base64
+import email.utils
+import hashlib
+import hmac
+import http.client
+import json
+import os
+import re
+import socket
+import subprocess
+import sys
+import time
+import unittest
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, ROOT)
+
+from cloudsim_services import oss  # noqa: E402
+
+KEY_ID = "LTAI5tSimPelmarDeskTest1"
+SECRET = "SimulatorTestSecretPelmarDesk0"
+BUCKET = "pelmardesk-win"
+
+
+class Sim:
+    """The simulator as a subprocess on a free port."""
+
+    def __init__(self, *extra):
+        self.proc = subprocess.Popen([sys.executable, os.path.join(ROOT, "cloudsim.py"), "--port", "0", "--quiet",
+                                      *extra], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.proc.stdout.readline()
+        m = re.fullmatch(r"cloudsim listening on 127\.0\.0\.1:(\d+)\n", line)
+        if not m:
+            self.stop()
+            raise RuntimeError("unexpected first line %r" % line)
+        self.port = int(m.group(1))
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.proc.stdout.close()
+
+    def request(self, method, path, body=None, headers=None, timeout=10):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        try:
+            if isinstance(body, str):
+                body = body.encode("utf-8")
+            conn.request(method, path, body=body, headers=headers or {})
+            resp = conn.getresponse()
+            return resp.status, dict(resp.getheaders()), resp.read()
+        finally:
+            conn.close()
+
+    def form(self, op, **params):
+        status, _, body = self.request("POST", "/api/" + op, urllib.parse.urlencode(params),
+                                       {"Content-Type": "application/x-www-form-urlencoded"})
+        return json.loads(body)
+
+    def control(self, path, spec=None, method="POST"):
+        status, _, body = self.request(method, path, json.dumps(spec) if spec is not None else None,
+                                       {"Content-Type": "application/json"})
+        return json.loads(body) if body else None
+
+    def get_json(self, path):
+        return json.loads(self.request("GET", path)[2])
+
+
+class SimTestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.sim = Sim()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sim.stop()
+
+    def setUp(self):
+        self.sim.control("/__sim/reset")
+
+
+class StartupTest(unittest.TestCase):
+    def test_given_port_is_used_and_announced(self):
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        sim = Sim("--port", str(port))
+        try:
+            self.assertEqual(sim.port, port)
+        finally:
+            sim.stop()
+
+    def test_db_file_keeps_accounts_across_restarts(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "sim.sqlite")
+            sim = Sim("--db", path)
+            try:
+                sim.control("/__sim/users", {"phone": "13812345678", "password": "pw"})
+            finally:
+                sim.stop()
+            sim = Sim("--db", path)
+            try:
+                self.assertEqual(sim.form("recordLogin.json", password="pw", name="13812345678")["rc"], "0")
+            finally:
+                sim.stop()
+
+
+class VendorTest(SimTestCase):
+    PHONE = "13812345678"
+    MAIL = "someone@mail.example.com"
+
+    def code(self, account):
+        return self.sim.get_json("/__sim/codes?account=" + urllib.parse.quote(account))["latest"]
+
+    def register_phone(self, password="secret1"):
+        self.assertEqual(self.sim.form("getLoginVerifyCode.json", phone=self.PHONE, country="86")["rc"], "0")
+        reply = self.sim.form("registerAndModifyPwd", phone=self.PHONE, code=self.code(self.PHONE),
+                              password=password, mark="")
+        self.assertEqual(reply["rc"], "0", reply)
+        return reply["data"]
+
+    def test_phone_registration_login_and_reset(self):
+        user = self.register_phone()
+        self.assertEqual(set(user), {"id", "name", "phone", "address"})
+        self.assertGreater(user["id"], 0)
+        login = self.sim.form("recordLogin.json", password="secret1", name=self.PHONE)
+        self.assertEqual((login["rc"], login["data"]["id"]), ("0", user["id"]))
+        # reset by phone: code requested with mark=update, then updatePwd
+        self.assertEqual(self.sim.form("getLoginVerifyCode.json", mark="update", phone=self.PHONE,
+                                       country="86")["rc"], "0")
+        reset = self.sim.form("registerAndModifyPwd", phone=self.PHONE, code=self.code(self.PHONE),
+                              password="secret2", mark="updatePwd")
+        self.assertEqual(reset["rc"], "0", reset)
+        self.assertEqual(self.sim.form("recordLogin.json", password="secret1", name=self.PHONE)["rc"], "3")
+        self.assertEqual(self.sim.form("recordLogin.json", password="secret2", name=self.PHONE)["rc"], "0")
+
+    def test_mail_registration_and_forgotten_password(self):
+        self.assertEqual(self.sim.form("mailVerifyCode", account=self.MAIL)["rc"], "0")
+        reg = self.sim.form("registerAndModifyPwd", account=self.MAIL, code=self.code(self.MAIL), password="a",
+                            mark="")
+        self.assertEqual((reg["rc"], reg["data"]["address"]), ("0", self.MAIL))
+        self.assertEqual(self.sim.form("mailVerifyCode", account=self.MAIL)["rc"], "0")
+        self.assertEqual(self.sim.form("mailForgetPwd", account=self.MAIL, code=self.code(self.MAIL),
+                                       password="b")["rc"], "0")
+        self.assertEqual(self.sim.form("recordLogin.json", password="b", name=self.MAIL)["rc"], "0")
+
+    def test_code_login_spends_the_code(self):
+        self.register_phone()
+        self.sim.form("getLoginVerifyCode.json", mark="update", phone=self.PHONE, country="86")
+        code = self.code(self.PHONE)
+        self.assertEqual(self.sim.form("recordLogin.json", code=code, name=self.PHONE)["rc"], "0")
+        self.assertEqual(self.sim.form("recordLogin.json", code=code, name=self.PHONE)["rc"], "2")
+
+    def test_refusals_carry_their_codes(self):
+        self.register_phone()
+        cases = [
+            ("registering code for a known phone", "getLoginVerifyCode.json",
+             dict(phone=self.PHONE, country="86"), "1"),
+            ("login code for an unknown phone", "getLoginVerifyCode.json",
+             dict(mark="update", phone="13900000000", country="86"), "1"),
+            ("code for a malformed phone", "getLoginVerifyCode.json", dict(phone="12012345678", country="86"), "2"),
+            ("code for a malformed address", "mailVerifyCode", dict(account="not-an-address"), "2"),
+            ("login of an unknown account", "recordLogin.json", dict(password="x", name="13900000000"), "1"),
+            ("login with a wrong code", "recordLogin.json", dict(code="000000", name=self.PHONE), "2"),
+            ("login with a wrong password", "recordLogin.json", dict(password="nope", name=self.PHONE), "3"),
+            ("login without password and code", "recordLogin.json", dict(name=self.PHONE), "9"),
+            ("registration of a known phone", "registerAndModifyPwd",
+             dict(phone=self.PHONE, code="1", password="p", mark=""), "1"),
+            ("reset of an unknown phone", "registerAndModifyPwd",
+             dict(phone="13900000000", code="1", password="p", mark="updatePwd"), "1"),
+            ("registration with a wrong code", "registerAndModifyPwd",
+             dict(phone="13900000000", code="1", password="p", mark=""), "2"),
+            ("registration with an empty password", "registerAndModifyPwd",
+             dict(phone="13900000000", code="1", password="", mark=""), "4"),
+            ("unknown mark", "registerAndModifyPwd", dict(phone=self.PHONE, code="1", password="p", mark="x"), "5"),
+            ("forgotten password of an unknown address", "mailForgetPwd",
+             dict(account=self.MAIL, code="1", password="p"), "1"),
+            ("records of an unknown user", "getRecords.json", dict(userid="999"), "1"),
+            ("records without a user id", "getRecords.json", dict(), "9"),
+            ("delete of unknown records", "deleteRecord", dict(id="41|42"), "1"),
+            ("delete with a malformed id list", "deleteRecord", dict(id="4||2"), "9"),
+        ]
+        for name, op, params, rc in cases:
+            with self.subTest(name):
+                reply = self.sim.form(op, **params)
+                self.assertEqual(reply["rc"], rc, reply)
+                self.assertEqual(set(reply), {"status", "msg", "rc", "data"})
+                self.assertTrue(reply["msg"])
+
+    def test_expired_code_is_refused(self):
+        self.sim.control("/__sim/vendor", {"codeTtl": 0.2})
+        self.sim.form("getLoginVerifyCode.json", phone=self.PHONE, country="86")
+        code = self.code(self.PHONE)
+        time.sleep(0.4)
+        reply = self.sim.form("registerAndModifyPwd", phone=self.PHONE, code=code, password="p", mark="")
+        self.assertEqual(reply["rc"], "2")
+
+    def test_json_body_on_a_form_operation_counts_as_missing_parameters(self):
+        status, _, body = self.sim.request("POST", "/api/recordLogin.json",
+                                           json.dumps({"name": self.PHONE, "password": "x"}),
+                                           {"Content-Type": "application/json;charset=utf-8"})
+        self.assertEqual(json.loads(body)["rc"], "9")
+
+    def save(self, record):
+        status, _, body = self.sim.request("POST", "/api/editiorSaveRecord", json.dumps(record),
+                                           {"Content-Type": "application/json;charset=utf-8"})
+        return json.loads(body)
+
+    def test_records_save_list_share_delete(self):
+        user = self.register_phone()
+        uid = str(user["id"])
+        first = self.save({"userid": uid, "createTime": "1700000000000", "duration": "65", "recordTitle": "一",
+                           "content": "今天天气很好", "attr1": "http://x/pelmardesk-win/a.wav"})
+        self.assertEqual(first["rc"], "0", first)
+        rec = first["data"]
+        self.assertEqual((rec["userid"], rec["createTime"], rec["duration"]), (user["id"], 1700000000000, "65"))
+        second = self.save({"userid": uid, "createTime": "0", "recordTitle": "二"})["data"]
+        self.assertGreater(second["createTime"], 1700000000000)
+        # update keeps the id and the creation time
+        upd = self.save({"id": str(rec["id"]), "userid": uid, "createTime": "0", "attr1": "renewed"})
+        self.assertEqual((upd["data"]["id"], upd["data"]["createTime"], upd["data"]["attr1"]),
+                         (rec["id"], 1700000000000, "renewed"))
+        listing = self.sim.form("getRecords.json", userid=uid)
+        self.assertEqual([r["id"] for r in listing["data"]], [rec["id"], second["id"]])
+        # share code and page
+        share = json.loads(self.sim.request("GET", "/api/generateRecordShareKey?id=%d" % rec["id"])[2])
+        self.assertEqual(share["rc"], "0")
+        self.assertIsInstance(share["data"], str)
+        status, _, page = self.sim.request("GET", "/record-share/index.html?code=" + share["data"])
+        self.assertEqual(status, 200)
+        self.assertIn("今天天气很好", page.decode("utf-8"))
+        self.assertEqual(self.sim.request("GET", "/record-share/index.html?code=bogus")[0], 404)
+        # share id in a body instead of the query is refused
+        self.assertEqual(self.sim.form("generateRecordShareKey", id=str(rec["id"])), {
+            "status": 404, "msg": "接口不存在", "rc": "404", "data": ""})
+        # delete both with the bar-joined list
+        self.assertEqual(self.sim.form("deleteRecord", id="%d|%d" % (rec["id"], second["id"]))["rc"], "0")
+        self.assertEqual(self.sim.form("getRecords.json", userid=uid)["data"], [])
+
+    def test_save_refusals(self):
+        user = self.register_phone()
+        other = self.sim.control("/__sim/users", {"phone": "13900000000", "password": "x"})
+        rec = self.save({"userid": str(user["id"])})["data"]
+        cases = [
+            ("unknown user", {"userid": "999"}, "1"),
+            ("no user", {"recordTitle": "x"}, "1"),
+            ("unknown record id", {"id": "999", "userid": str(user["id"])}, "6"),
+            ("record of another user", {"id": str(rec["id"]), "userid": str(other["id"])}, "7"),
+            ("malformed number", {"userid": "abc"}, "9"),
+        ]
+        for name, record, rc in cases:
+            with self.subTest(name):
+                self.assertEqual(self.save(record)["rc"], rc)
+
+    def test_request_log_shows_what_the_client_sent(self):
+        self.sim.form("recordLogin.json", code="123", name="x")
+        log = self.sim.get_json("/__sim/requests?service=vendor")["requests"]
+        self.assertEqual(log[-1]["path"], "/api/recordLogin.json")
+        self.assertEqual(log[-1]["body"], "code=123&name=x")
+        self.assertEqual(log[-1]["contentType"], "application/x-www-form-urlencoded")
+
+
+class UpdateTest(SimTestCase):
+    def check(self, version, body=None):
+        body = body or {"action": "checkVersion", "appid": "Fnujp-Fkqooq-Azucsc", "appVersion": version,
+                        "OS": "Windows"}
+        return json.loads(self.sim.request("POST", "/getUpdateInfo", json.dumps(body),
+                                           {"Content-Type": "application/json;charset=utf-8"})[2])
+
+    def test_offer_only_for_older_versions(self):
+        self.assertEqual(self.check("2.0.1.4")["code"], 100)
+        self.sim.control("/__sim/update", {"offer": {"version": "2.0.10", "title": "T", "contents": "新功能",
+                                                     "is_mandatory": True}})
+        for version, code in [("2.0.1.4", 101), ("2.0.9", 101), ("2.0.10", 100), ("2.1", 100)]:
+            with self.subTest(version):
+                self.assertEqual(self.check(version)["code"], code)
+        offer = self.check("1.0")
+        self.assertEqual((offer["version"], offer["title"], offer["contents"], offer["is_mandatory"]),
+                         ("2.0.10", "T", "新功能", True))
+        self.assertTrue(offer["url"].endswith("/download/PelmarDesk-2.0.10.exe"))
+        self.assertEqual(self.check("1.0", {"action": "x", "appid": "Fnujp-Fkqooq-Azucsc"})["code"], 400)
+
+    def test_installer_with_and_without_length(self):
+        self.sim.control("/__sim/update", {"installer": {"size": 100000}})
+        status, headers, body = self.sim.request("GET", "/download/PelmarDesk-2.exe")
+        self.assertEqual((status, headers.get("Content-Length"), len(body)), (200, "100000", 100000))
+        self.sim.control("/__sim/update", {"installer": {"chunked": True}})
+        status, headers, body2 = self.sim.request("GET", "/download/PelmarDesk-2.exe")
+        self.assertNotIn("Content-Length", headers)
+        self.assertEqual(headers.get("Transfer-Encoding"), "chunked")
+        self.assertEqual(body2, body)
+
+
+def oss_date(offset=0):
+    return email.utils.formatdate(time.time() + offset, usegmt=True)
+
+
+class OssTest(SimTestCase):
+    def test_signature_of_the_published_example(self):
+        headers = {"X-OSS-Magic": "abracadabra", "X-OSS-Meta-Author": "foo@bar.com", "Host": "x"}
+        text = oss.string_to_sign("PUT", "ODBGOERFMDMzQTczRUY3NUE3NzA5QzdFNUYzMDQxNEM=", "text/html",
+                                  "Thu, 17 Nov 2005 18:49:58 GMT", oss.canonical_headers(headers),
+                                  oss.canonical_resource("oss-example", "nelson", []))
+        self.assertEqual(oss.sign("OtxrzxIsfpFjA7SwPzILwy8Bw21TLhquhboDYROV", text), "26NBxoKdsyly4EDv6inkoDft/yA=")
+
+    def put(self, key, data, secret=SECRET, date=None, ctype="audio/wav", extra=None, key_id=KEY_ID):
+        date = date or oss_date()
+        md5 = base64.b64encode(hashlib.md5(data).digest()).decode()
+        hdrs = {"Date": date, "Content-Type": ctype, "Content-MD5": md5, **(extra or {})}
+        text = oss.string_to_sign("PUT", md5, ctype, date, oss.canonical_headers(hdrs),
+                                  "/%s/%s" % (BUCKET, key))
+        hdrs["Authorization"] = "OSS %s:%s" % (key_id, oss.sign(secret, text))
+        return self.sim.request("PUT", "/%s/%s" % (BUCKET, urllib.parse.quote(key)), data, hdrs)
+
+    def signed_get(self, key, expires):
+        return self.sim.request("GET", oss.presign("", KEY_ID, SECRET, BUCKET, key, expires))
+
+    def error_code(self, body):
+        return re.search(r"<Code>(\w+)</Code>", body.decode()).group(1)
+
+    def test_put_and_signed_get_with_blank_and_non_ascii_key(self):
+        key = "records/1/录音 2024-01-01.wav"
+        status, headers, _ = self.put(key, b"RIFF....", extra={"x-oss-meta-user": "1"})
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["ETag"], '"%s"' % hashlib.md5(b"RIFF....").hexdigest().upper())
+        status, headers, body = self.signed_get(key, int(time.time()) + 60)
+        self.assertEqual((status, body, headers["Content-Type"]), (200, b"RIFF....", "audio/wav"))
+        self.assertEqual(self.sim.request("GET", "/__sim/oss/object?key=" + urllib.parse.quote(key))[2], b"RIFF....")
+
+    def test_refusals(self):
+        self.put("k.wav", b"1")
+        cases = [
+            ("wrong secret", lambda: self.put("a.wav", b"x", secret="wrong"), 403, "SignatureDoesNotMatch"),
+            ("unknown key id", lambda: self.put("a.wav", b"x", key_id="NOPE"), 403, "InvalidAccessKeyId"),
+            ("date 16 minutes ahead", lambda: self.put("a.wav", b"x", date=oss_date(16 * 60)), 403,
+             "RequestTimeTooSkewed"),
+            ("date 16 minutes behind", lambda: self.put("a.wav", b"x", date=oss_date(-16 * 60)), 403,
+             "RequestTimeTooSkewed"),
+            ("expired link", lambda: self.signed_get("k.wav", int(time.time()) - 1), 403, "AccessDenied"),
+            ("missing key", lambda: self.signed_get("none.wav", int(time.time()) + 60), 404, "NoSuchKey"),
+            ("unsigned get of a private bucket", lambda: self.sim.request("GET", "/%s/k.wav" % BUCKET), 403,
+             "AccessDenied"),
+            ("unknown bucket", lambda: self.sim.request("GET", "/other/k.wav"), 404, "NoSuchBucket"),
+        ]
+        for name, call, status, code in cases:
+            with self.subTest(name):
+                got_status, headers, body = call()
+                self.assertEqual((got_status, self.error_code(body)), (status, code))
+                self.assertEqual(headers["Content-Type"], "application/xml")
+                self.assertIn("x-oss-request-id", {k.lower() for k in headers})
+
+    def test_date_within_fourteen_minutes_is_accepted(self):
+        self.assertEqual(self.put("a.wav", b"x", date=oss_date(14 * 60))[0], 200)
+
+    def test_expired_link_is_reported_before_a_bad_signature(self):
+        status, _, body = self.sim.request("GET", "/%s/k.wav?OSSAccessKeyId=%s&Expires=1&Signature=bad" %
+                                           (BUCKET, KEY_ID))
+        self.assertEqual((status, self.error_code(body)), (403, "AccessDenied"))
+        self.assertIn(b"Request has expired", body)
+
+    def test_tampered_expiry_breaks_the_signature(self):
+        self.put("k.wav", b"1")
+        link = oss.presign("", KEY_ID, SECRET, BUCKET, "k.wav", int(time.time()) + 60)
+        link = re.sub(r"Expires=(\d+)", lambda m: "Expires=%d" % (int(m.group(1)) + 1000), link)
+        status, _, body = self.sim.request("GET", link)
+        self.assertEqual((status, self.error_code(body)), (403, "SignatureDoesNotMatch"))
+
+    def test_wrong_content_md5(self):
+        date = oss_date()
+        md5 = base64.b64encode(hashlib.md5(b"other").digest()).decode()
+        text = oss.string_to_sign("PUT", md5, "", date, "", "/%s/a" % BUCKET)
+        status, _, body = self.sim.request("PUT", "/%s/a" % BUCKET, b"data", {
+            "Date": date, "Content-MD5": md5, "Content-Type": "",
+            "Authorization": "OSS %s:%s" % (KEY_ID, oss.sign(SECRET, text))})
+        self.assertEqual((status, self.error_code(body)), (400, "InvalidDigest"))
+
+    def test_public_read_allows_unsigned_get(self):
+        self.put("p.wav", b"pub")
+        self.sim.control("/__sim/oss", {"publicRead": True})
+        self.assertEqual(self.sim.request("GET", "/%s/p.wav" % BUCKET)[2], b"pub")
+
+
+class FaultTest(SimTestCase):
+    def login(self, timeout=10):
+        return self.sim.request("POST", "/api/recordLogin.json", "password=x&name=y",
+                                {"Content-Type": "application/x-www-form-urlencoded"}, timeout=timeout)
+
+    def test_kinds(self):
+        cases = [
+            ("status", {"kind": "status", "status": 503}, lambda r: self.assertEqual(r[0], 503)),
+            ("notjson", {"kind": "notjson"}, lambda r: self.assertRaises(ValueError, json.loads, r[2])),
+            ("garbage", {"kind": "garbage"}, lambda r: self.assertEqual(len(r[2]), 10 * 1024 * 1024)),
+        ]
+        for name, spec, check in cases:
+            with self.subTest(name):
+                self.sim.control("/__sim/faults", {"target": "vendor", **spec})
+                check(self.login())
+                self.sim.control("/__sim/faults", method="DELETE")
+                self.assertEqual(json.loads(self.login()[2])["rc"], "1")
+
+    def test_drop_and_truncate_break_the_exchange(self):
+        for kind, errors in [("drop", (http.client.RemoteDisconnected, ConnectionError)),
+                             ("truncate", (http.client.IncompleteRead,))]:
+            with self.subTest(kind):
+                self.sim.control("/__sim/faults", {"target": "/api/recordLogin", "kind": kind})
+                with self.assertRaises(errors):
+                    self.login()
+                self.sim.control("/__sim/faults", method="DELETE")
+
+    def test_hang_and_delay(self):
+        self.sim.control("/__sim/faults", {"target": "vendor", "kind": "hang", "count": 1})
+        with self.assertRaises(socket.timeout):
+            self.login(timeout=0.5)
+        self.sim.control("/__sim/faults", {"target": "vendor", "kind": "delay", "delayMs": 400, "count": 1})
+        start = time.monotonic()
+        self.assertEqual(self.login()[0], 200)
+        self.assertGreaterEqual(time.monotonic() - start, 0.4)
+        self.assertLess(time.monotonic() - start, 5)
+
+    def test_count_and_targets(self):
+        self.sim.control("/__sim/faults", {"target": "oss", "kind": "status", "count": 2})
+        self.assertEqual([self.sim.request("GET", "/%s/x" % BUCKET)[0] for _ in range(3)], [500, 500, 403])
+        self.assertEqual(self.login()[0], 200)  # other services untouched
+        self.assertEqual(self.sim.control("/__sim/faults", {"kind": "nope", "target": "oss"}).get("error") is None,
+                         False)
+
+
+if __name__ == "__main__":
+    unittest.main()
