@@ -40,16 +40,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from aiohttp import web  # noqa: E402
 
-from cloudsim_services import faults, oss, store, update, vendor  # noqa: E402
-
-try:
-    from cloudsim_services import asr
-except ImportError:  # pragma: no cover
-    asr = None
-try:
-    from cloudsim_services import translate
-except ImportError:  # pragma: no cover
-    translate = None
+from cloudsim_services import asr, faults, oss, store, translate, update, vendor  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -113,12 +104,10 @@ def build_app(args):
     vendor.register(app, services["vendor"])
     services["update"] = update.Update()
     update.register(app, services["update"])
-    if asr is not None:
-        services["asr"] = asr.Asr(args.asr_appid, args.asr_key, args.fixtures, args.asr_session_limit)
-        asr.register(app, services["asr"])
-    if translate is not None:
-        services["translate"] = translate.Translate(args.its_appid, args.its_key, args.its_secret, args.fixtures)
-        translate.register(app, services["translate"])
+    services["asr"] = asr.Asr(args.asr_appid, args.asr_key, args.fixtures, args.asr_session_limit)
+    asr.register(app, services["asr"])
+    services["translate"] = translate.Translate(args.its_appid, args.its_key, args.its_secret, args.fixtures)
+    translate.register(app, services["translate"])
     faults.register(app, table)
 
     async def get_requests(request):
@@ -139,10 +128,8 @@ def build_app(args):
         services["update"].__init__()
         services["oss"].public_read = args.oss_public_read
         services["oss"].requests.clear()
-        if "asr" in services:
-            services["asr"].reset()
-        if "translate" in services:
-            services["translate"].reset()
+        services["asr"].reset()
+        services["translate"].reset()
         return web.json_response({"reset": True})
 
     async def config(request):

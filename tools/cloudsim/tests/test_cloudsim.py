@@ -433,5 +433,221 @@ class FaultTest(SimTestCase):
                          False)
 
 
+ASR_APPID = "c10d51b0"
+ASR_KEY = "5e1f7e57a5e1a5e10000cafec10d51b0"
+ITS_APPID = "c10d51b1"
+ITS_KEY = "c10d51b17a5e7a5e0000111122223333"
+ITS_SECRET = "5ec7e7c10d51b1005ec7e7c10d51b100"
+
+
+def asr_param(scene="main", **over):
+    param = {"scene": scene, "auth_id": "0" * 20 + "a1b2c3d4e5f6", "data_type": "audio",
+             "interact_mode": "continuous", "close_delay": "50", "result_level": "complete", "aue": "raw",
+             "dwa": "wpgs", "ptt": "1", "sample_rate": "16000", "vad_bos": "1000"}
+    param.update(over)
+    return base64.b64encode(json.dumps(param, separators=(",", ":"), sort_keys=True).encode()).decode()
+
+
+def asr_url(port, scene="main", appid=ASR_APPID, key=ASR_KEY, curtime=None, param=None):
+    """The signed URL exactly as the application writes it (Base64 unescaped)."""
+    param = param or asr_param(scene)
+    curtime = str(int(time.time()) if curtime is None else curtime)
+    checksum = hashlib.sha256((key + curtime + param).encode()).hexdigest()
+    return "ws://127.0.0.1:%d/v1/aiui?appid=%s&checksum=%s&curtime=%s&param=%s&signtype=sha256" % (
+        port, appid, checksum, curtime, param)
+
+
+def run_asr(url, frames, end=True, wait=5.0):
+    """Stream frames, then the end marker; return the text messages and whether the server closed."""
+    import asyncio
+    import aiohttp
+    import yarl
+
+    async def go():
+        messages = []
+        async with aiohttp.ClientSession() as session:
+            async with session.ws_connect(yarl.URL(url, encoded=True)) as ws:
+                for frame in frames:
+                    await ws.send_bytes(frame)
+                if end:
+                    await ws.send_bytes(b"--end--")
+                closed = False
+                try:
+                    while True:
+                        msg = await asyncio.wait_for(ws.receive(), wait)
+                        if msg.type == aiohttp.WSMsgType.TEXT:
+                            messages.append(json.loads(msg.data))
+                        else:
+                            closed = msg.type in (aiohttp.WSMsgType.CLOSE, aiohttp.WSMsgType.CLOSED,
+                                                  aiohttp.WSMsgType.CLOSING)
+                            break
+                except asyncio.TimeoutError:
+                    pass
+                return messages, closed
+
+    return asyncio.run(go())
+
+
+def chunk_of(message):
+    return "".join(cw["w"] for group in message["data"]["text"]["ws"] for cw in group["cw"])
+
+
+class AsrTest(SimTestCase):
+    FRAME = b"\x00\x01" * 640  # 40 ms of 16 kHz mono 16-bit audio
+
+    def results(self, messages):
+        return [m for m in messages if m["action"] == "result"]
+
+    def test_chinese_scene_progressive_results(self):
+        messages, closed = run_asr(asr_url(self.sim.port), [self.FRAME] * 12)
+        self.assertTrue(closed)
+        self.assertEqual((messages[0]["action"], messages[0]["code"]), ("started", "0"))
+        results = self.results(messages)
+        self.assertEqual([(m["data"]["text"]["pgs"], chunk_of(m)) for m in results], [
+            ("rpl", "今天"), ("rpl", "今天天气"), ("rpl", "今天天气很好。"), ("apd", "我们"),
+            ("rpl", "我们开始上课。"), ("apd", "谢谢大家。")])
+        self.assertTrue(all(m["code"] == "0" for m in results))
+        self.assertTrue(results[-1]["data"]["is_last"])
+        session = self.sim.get_json("/__sim/asr/sessions")["sessions"][-1]
+        self.assertEqual((session["scene"], session["frames"], session["bytes"], session["endMarker"],
+                          session["closedBy"]), ("main", 12, 12 * len(self.FRAME), True, "end"))
+
+    def test_results_follow_the_streamed_audio(self):
+        # 6400 bytes per result: five frames of 1280 bytes give one result before the end marker
+        messages, closed = run_asr(asr_url(self.sim.port), [self.FRAME] * 5, end=False, wait=0.5)
+        self.assertFalse(closed)
+        self.assertEqual([chunk_of(m) for m in self.results(messages)], ["今天"])
+
+    def test_unescaped_plus_in_the_param(self):
+        param = asr_param(vad_bos=">>>?")
+        self.assertIn("+", param)
+        messages, _ = run_asr(asr_url(self.sim.port, param=param), [], end=True)
+        self.assertEqual(messages[0]["action"], "started")
+
+    def test_english_scene_sentences(self):
+        messages, _ = run_asr(asr_url(self.sim.port, "english"), [self.FRAME])
+        results = self.results(messages)
+        self.assertEqual([(chunk_of(m), m["data"]["is_finish"]) for m in results], [
+            ("Hello ", False), ("world.", True), ("This is ", False), ("a test.", True)])
+
+    def test_scripts_can_be_replaced(self):
+        self.sim.control("/__sim/asr", {"script": {"english": [{"words": ["Hi"], "is_finish": True}]},
+                                        "bytesPerResult": 0})
+        messages, _ = run_asr(asr_url(self.sim.port, "english"), [self.FRAME])
+        self.assertEqual([chunk_of(m) for m in self.results(messages)], ["Hi"])
+
+    def test_refused_handshakes(self):
+        port = self.sim.port
+        cases = [
+            ("unknown appid", asr_url(port, appid="deadbeef"), "10105"),
+            ("wrong key", asr_url(port, key="0" * 32), "10105"),
+            ("curtime 301 s old", asr_url(port, curtime=int(time.time()) - 301), "10105"),
+            ("curtime 301 s ahead", asr_url(port, curtime=int(time.time()) + 301), "10105"),
+            ("unknown scene", asr_url(port, param=asr_param("klingon")), "10107"),
+            ("wrong audio encoding", asr_url(port, param=asr_param(aue="speex")), "10106"),
+            ("short auth_id", asr_url(port, param=asr_param(auth_id="abc")), "10106"),
+        ]
+        for name, url, code in cases:
+            with self.subTest(name):
+                messages, closed = run_asr(url, [], end=False)
+                self.assertEqual([(m["action"], m["code"]) for m in messages], [("error", code)])
+                self.assertTrue(closed)
+
+    def test_curtime_within_the_window_is_accepted(self):
+        messages, _ = run_asr(asr_url(self.sim.port, curtime=int(time.time()) - 250), [], end=True)
+        self.assertEqual(messages[0]["action"], "started")
+
+    def test_session_limit_closes_the_connection(self):
+        self.sim.control("/__sim/asr", {"sessionLimit": 0.5})
+        start = time.monotonic()
+        messages, closed = run_asr(asr_url(self.sim.port), [self.FRAME], end=False, wait=5)
+        self.assertTrue(closed)
+        self.assertGreaterEqual(time.monotonic() - start, 0.5)
+        self.assertEqual((messages[-1]["action"], messages[-1]["code"]), ("error", "10114"))
+        self.assertEqual(self.sim.get_json("/__sim/asr/sessions")["sessions"][-1]["closedBy"], "limit")
+
+    def test_refused_upgrade_by_fault(self):
+        import asyncio
+        import aiohttp
+        self.sim.control("/__sim/faults", {"target": "asr", "kind": "status", "status": 502})
+
+        async def go():
+            async with aiohttp.ClientSession() as session:
+                with self.assertRaises(aiohttp.WSServerHandshakeError) as ctx:
+                    await session.ws_connect(asr_url(self.sim.port))
+                return ctx.exception.status
+
+        self.assertEqual(asyncio.run(go()), 502)
+
+
+def its_url(port, key=ITS_KEY, secret=ITS_SECRET, date=None, host=None, path="/v1/its"):
+    """The signed URL as the application builds it."""
+    host = host or "127.0.0.1:%d" % port
+    date = date or email.utils.formatdate(usegmt=True)
+    text = "host: %s\ndate: %s\nPOST %s HTTP/1.1" % (host, date, path)
+    sig = base64.b64encode(hmac.new(secret.encode(), text.encode(), hashlib.sha256).digest()).decode()
+    origin = 'api_key="%s", algorithm="%s", headers="%s", signature="%s"' % (
+        key, "hmac-sha256", "host date request-line", sig)
+    auth = base64.b64encode(origin.encode()).decode()
+    return "/v1/its?authorization=%s&host=%s&date=%s" % (auth, host, urllib.parse.quote(date, safe="-._~"))
+
+
+def its_body(text, frm="cn", to="en", appid=ITS_APPID):
+    b64 = base64.b64encode(text.encode()).decode()
+    return ('{ "header": { "app_id": "%s", "status": 3, "res_id": "its_en_cn_word" }, "parameter": { "its": '
+            '{ "from": "%s", "to": "%s", "result": {} } }, "payload": { "input_data": { "encoding": "utf8", '
+            '"status": 3, "text": "%s" } } }') % (appid, frm, to, b64)
+
+
+class TranslateTest(SimTestCase):
+    def post(self, url, body):
+        status, _, raw = self.sim.request("POST", url, body, {"Content-Type": "application/json;charset=utf-8"})
+        return status, json.loads(raw)
+
+    def test_translation_of_known_and_unknown_text(self):
+        for text, frm, to, dst in [("今天天气很好。", "cn", "en", "The weather is nice today."),
+                                   ("Hello world.", "en", "cn", "你好，世界。"),
+                                   ('say "hi"', "en", "cn", '[cn] say "hi"')]:
+            with self.subTest(text):
+                status, reply = self.post(its_url(self.sim.port), its_body(text, frm, to))
+                self.assertEqual((status, reply["header"]["code"]), (200, 0))
+                result = json.loads(base64.b64decode(reply["payload"]["result"]["text"]))
+                self.assertEqual(result["trans_result"]["dst"], dst)
+
+    def test_gateway_refusals(self):
+        port = self.sim.port
+        stale = email.utils.formatdate(time.time() - 301, usegmt=True)
+        cases = [
+            ("no authorization", "/v1/its?host=127.0.0.1&date=x", 401, "Unauthorized"),
+            ("wrong secret", its_url(port, secret="f" * 32), 401, "HMAC signature does not match"),
+            ("unknown key", its_url(port, key="f" * 32), 401, "Invalid API key"),
+            ("signed for another host", its_url(port, host="its.example.com"), 401, "HMAC signature does not match"),
+            ("signed for another path", its_url(port, path="/v2/its"), 401, "HMAC signature does not match"),
+            ("date 301 s old", its_url(port, date=stale), 403, translate_date_message()),
+        ]
+        for name, url, status, message in cases:
+            with self.subTest(name):
+                self.assertEqual(self.post(url, its_body("x")), (status, {"message": message}))
+
+    def test_body_errors(self):
+        cases = [
+            ("not json", "{", 10160),
+            ("other app", its_body("x", appid="00000000"), 10313),
+            ("unsupported language", its_body("x", frm="zh"), 10163),
+            ("empty text", its_body(""), 10163),
+            ("not base64", its_body("x").replace('"text": "eA=="', '"text": "***"'), 10161),
+        ]
+        for name, body, code in cases:
+            with self.subTest(name):
+                status, reply = self.post(its_url(self.sim.port), body)
+                self.assertEqual((status, reply["header"]["code"]), (200, code))
+                self.assertNotIn("payload", reply)
+
+
+def translate_date_message():
+    return ("HMAC signature cannot be verified, a valid date or x-date header is required for "
+            "HMAC Authentication")
+
+
 if __name__ == "__main__":
     unittest.main()
