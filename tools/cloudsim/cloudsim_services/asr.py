@@ -203,16 +203,16 @@ def register(app, asr):
     app.router.add_get("/v1/aiui", asr.handle)
 
     async def settings(request):
-        spec = await request.json()
-        if "sessionLimit" in spec:
-            asr.session_limit = float(spec["sessionLimit"])
-        if "bytesPerResult" in spec:
-            asr.bytes_per_result = None if spec["bytesPerResult"] is None else int(spec["bytesPerResult"])
-        if "flushOnEnd" in spec:
-            asr.flush_on_end = bool(spec["flushOnEnd"])
-        if "closeDelayMs" in spec:
-            asr.close_delay_ms = None if spec["closeDelayMs"] is None else int(spec["closeDelayMs"])
-        for scene, script in (spec.get("script") or {}).items():
+        knobs = await request.json()
+        if "sessionLimit" in knobs:
+            asr.session_limit = float(knobs["sessionLimit"])
+        if "bytesPerResult" in knobs:
+            asr.bytes_per_result = None if knobs["bytesPerResult"] is None else int(knobs["bytesPerResult"])
+        if "flushOnEnd" in knobs:
+            asr.flush_on_end = bool(knobs["flushOnEnd"])
+        if "closeDelayMs" in knobs:
+            asr.close_delay_ms = None if knobs["closeDelayMs"] is None else int(knobs["closeDelayMs"])
+        for scene, script in (knobs.get("script") or {}).items():
             if scene not in SCENES:
                 return web.json_response({"error": "unknown scene %s" % scene}, status=400)
             asr.scripts[scene] = script if isinstance(script, dict) else {"results": script}
@@ -224,12 +224,12 @@ def register(app, asr):
 
     async def sign(request):
         """A valid signed URL for the given param object (for tests of the simulator and of clients)."""
-        spec = await request.json()
-        param = base64.b64encode(json.dumps(spec.get("param", {}), separators=(",", ":"), sort_keys=True)
+        knobs = await request.json()
+        param = base64.b64encode(json.dumps(knobs.get("param", {}), separators=(",", ":"), sort_keys=True)
                                  .encode("utf-8")).decode("ascii")
-        curtime = str(int(spec.get("curtime", time.time())))
+        curtime = str(int(knobs.get("curtime", time.time())))
         query = "appid=%s&checksum=%s&curtime=%s&param=%s&signtype=sha256" % (
-            spec.get("appid", asr.appid), checksum(spec.get("apiKey", asr.api_key), curtime, param), curtime, param)
+            knobs.get("appid", asr.appid), checksum(knobs.get("apiKey", asr.api_key), curtime, param), curtime, param)
         return web.json_response({"url": "ws://%s/v1/aiui?%s" % (request.host, query)})
 
     app.router.add_post("/__sim/asr", settings)

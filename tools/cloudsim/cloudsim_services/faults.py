@@ -51,9 +51,9 @@ class FaultTable:
         self.hits = []
         self._garbage = None
 
-    def add(self, spec):
-        kind = spec.get("kind")
-        target = spec.get("target") or spec.get("service") or spec.get("path")
+    def add(self, knobs):
+        kind = knobs.get("kind")
+        target = knobs.get("target") or knobs.get("service") or knobs.get("path")
         if kind not in KINDS:
             raise ValueError("unknown fault kind %r (one of %s)" % (kind, ", ".join(KINDS)))
         if not isinstance(target, str) or not (target == "*" or target.startswith("/") or target in SERVICES):
@@ -61,9 +61,9 @@ class FaultTable:
         fault = {
             "target": target,
             "kind": kind,
-            "delayMs": int(spec.get("delayMs", 0) or 0),
-            "status": int(spec.get("status", 500) or 500),
-            "count": int(spec.get("count", -1) if spec.get("count") is not None else -1),
+            "delayMs": int(knobs.get("delayMs", 0) or 0),
+            "status": int(knobs.get("status", 500) or 500),
+            "count": int(knobs.get("count", -1) if knobs.get("count") is not None else -1),
         }
         self.faults.append(fault)
         return fault
@@ -128,7 +128,11 @@ def middleware(table):
         if kind == "garbage":
             return web.Response(status=200, body=table.garbage(), content_type="application/json")
         if kind == "truncate":
+            # Streaming handlers (downloads) look at this mark and cut their own body.
+            request["sim_truncate"] = True
             real = await handler(request)
+            if real.prepared:
+                return real
             body = real.body if isinstance(real, web.Response) and real.body is not None else b""
             if not isinstance(body, (bytes, bytearray)):
                 body = bytes(body._value) if hasattr(body, "_value") else b""
@@ -149,9 +153,9 @@ def middleware(table):
 def register(app, table):
     async def add_fault(request):
         try:
-            spec = await request.json()
-            specs = spec if isinstance(spec, list) else [spec]
-            added = [table.add(s) for s in specs]
+            knobs = await request.json()
+            knob_list = knobs if isinstance(knobs, list) else [knobs]
+            added = [table.add(s) for s in knob_list]
         except (ValueError, TypeError, AttributeError) as e:
             return web.json_response({"error": str(e)}, status=400)
         return web.json_response({"faults": table.faults, "added": added})

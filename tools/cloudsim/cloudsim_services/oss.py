@@ -247,21 +247,21 @@ def register(app, oss):
                             headers={"X-Sim-Content-Type": obj["content_type"]})
 
     async def settings(request):
-        spec = await request.json()
-        if "publicRead" in spec:
-            oss.public_read = bool(spec["publicRead"])
+        knobs = await request.json()
+        if "publicRead" in knobs:
+            oss.public_read = bool(knobs["publicRead"])
         return web.json_response({"publicRead": oss.public_read, "buckets": sorted(oss.buckets)})
 
     async def requests_log(request):
         return web.json_response({"requests": oss.requests})
 
     async def presign_link(request):
-        spec = await request.json()
+        knobs = await request.json()
         base = "http://%s" % request.host
-        expires = int(spec.get("expires", time.time() + 3600))
-        link = presign(base, spec.get("keyId", oss.key_id), spec.get("secret", oss.secret),
-                       spec.get("bucket", next(iter(sorted(oss.buckets)))), spec["key"], expires,
-                       spec.get("verb", "GET"))
+        expires = int(knobs.get("expires", time.time() + 3600))
+        link = presign(base, knobs.get("keyId", oss.key_id), knobs.get("secret", oss.secret),
+                       knobs.get("bucket", next(iter(sorted(oss.buckets)))), knobs["key"], expires,
+                       knobs.get("verb", "GET"))
         return web.json_response({"url": link})
 
     app.router.add_get("/__sim/oss/objects", objects)

@@ -138,8 +138,8 @@ def register(app, tr):
     app.router.add_post("/v1/its", tr.handle)
 
     async def settings(request):
-        spec = await request.json()
-        for pair, entries in (spec.get("translations") or {}).items():
+        knobs = await request.json()
+        for pair, entries in (knobs.get("translations") or {}).items():
             tr.table.setdefault(pair, {}).update(entries)
         return web.json_response({"translations": {k: v for k, v in tr.table.items() if k != "comment"}})
 
@@ -148,11 +148,11 @@ def register(app, tr):
 
     async def sign(request):
         """A valid signed URL for the given date (for tests)."""
-        spec = await request.json()
-        date = spec.get("date") or email.utils.formatdate(usegmt=True)
-        host = spec.get("host", request.host)
+        knobs = await request.json()
+        date = knobs.get("date") or email.utils.formatdate(usegmt=True)
+        host = knobs.get("host", request.host)
         origin = 'api_key="%s", algorithm="hmac-sha256", headers="host date request-line", signature="%s"' % (
-            spec.get("apiKey", tr.api_key), signature(spec.get("apiSecret", tr.api_secret), sign_text(host, date)))
+            knobs.get("apiKey", tr.api_key), signature(knobs.get("apiSecret", tr.api_secret), sign_text(host, date)))
         auth = base64.b64encode(origin.encode("utf-8")).decode("ascii")
         from urllib.parse import quote
         return web.json_response({"url": "http://%s/v1/its?authorization=%s&host=%s&date=%s" % (

@@ -65,6 +65,11 @@ class Update:
         else:
             resp.content_length = len(data)
         await resp.prepare(request)
+        if request.get("sim_truncate"):
+            # half of the installer, then the connection goes away
+            await resp.write(data[: len(data) // 2])
+            request.transport.abort()
+            raise asyncio.CancelledError()
         step = 16 * 1024
         for i in range(0, len(data), step):
             await resp.write(data[i:i + step])
@@ -79,13 +84,13 @@ def register(app, update):
     app.router.add_get("/download/{name:.*}", update.download)
 
     async def settings(request):
-        spec = await request.json()
-        if "offer" in spec:
-            offer = spec["offer"]
+        knobs = await request.json()
+        if "offer" in knobs:
+            offer = knobs["offer"]
             if offer is not None and not (isinstance(offer, dict) and offer.get("version")):
                 return web.json_response({"error": "offer needs a version"}, status=400)
             update.offer = offer
-        inst = spec.get("installer") or {}
+        inst = knobs.get("installer") or {}
         if "size" in inst:
             update.size = int(inst["size"])
         if "chunked" in inst:

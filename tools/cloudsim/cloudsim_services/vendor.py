@@ -280,31 +280,31 @@ def register(app, vendor):
                                   "latest": rows[-1]["code"] if rows else ""})
 
     async def add_user(request):
-        spec = await request.json()
-        account = spec.get("phone") or spec.get("address") or spec.get("name", "")
-        user = vendor.store.add_user(name=spec.get("name", account), phone=spec.get("phone", ""),
-                                     address=spec.get("address", ""), password=spec.get("password", ""))
+        knobs = await request.json()
+        account = knobs.get("phone") or knobs.get("address") or knobs.get("name", "")
+        user = vendor.store.add_user(name=knobs.get("name", account), phone=knobs.get("phone", ""),
+                                     address=knobs.get("address", ""), password=knobs.get("password", ""))
         return web.json_response(user_data(user))
 
     async def users(request):
         return web.json_response({"users": vendor.store.query("SELECT * FROM users ORDER BY id")})
 
     async def add_record(request):
-        spec = await request.json()
-        record = {k: str(spec.get(k, "")) for k in RECORD_STRINGS}
-        record["userid"] = int(spec.get("userid", 0))
-        record["createTime"] = int(spec.get("createTime", int(time.time() * 1000)))
+        knobs = await request.json()
+        record = {k: str(knobs.get(k, "")) for k in RECORD_STRINGS}
+        record["userid"] = int(knobs.get("userid", 0))
+        record["createTime"] = int(knobs.get("createTime", int(time.time() * 1000)))
         return web.json_response(vendor.store.save_record(record))
 
     async def records(request):
         return web.json_response({"records": vendor.store.records()})
 
     async def settings(request):
-        spec = await request.json()
-        if "codeTtl" in spec:
-            vendor.code_ttl = float(spec["codeTtl"])
-        if "fixedCode" in spec:
-            vendor.fixed_code = spec["fixedCode"] or None
+        knobs = await request.json()
+        if "codeTtl" in knobs:
+            vendor.code_ttl = float(knobs["codeTtl"])
+        if "fixedCode" in knobs:
+            vendor.fixed_code = knobs["fixedCode"] or None
         return web.json_response({"codeTtl": vendor.code_ttl, "fixedCode": vendor.fixed_code})
 
     r.add_get("/__sim/codes", codes)

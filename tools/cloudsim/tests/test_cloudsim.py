@@ -64,8 +64,8 @@ class Sim:
                                        {"Content-Type": "application/x-www-form-urlencoded"})
         return json.loads(body)
 
-    def control(self, path, spec=None, method="POST"):
-        status, _, body = self.request(method, path, json.dumps(spec) if spec is not None else None,
+    def control(self, path, knobs=None, method="POST"):
+        status, _, body = self.request(method, path, json.dumps(knobs) if knobs is not None else None,
                                        {"Content-Type": "application/json"})
         return json.loads(body) if body else None
 
@@ -298,6 +298,15 @@ class UpdateTest(SimTestCase):
         self.assertEqual(headers.get("Transfer-Encoding"), "chunked")
         self.assertEqual(body2, body)
 
+    def test_truncated_installer(self):
+        self.sim.control("/__sim/faults", {"target": "download", "kind": "truncate"})
+        for chunked in (False, True):
+            with self.subTest(chunked=chunked):
+                self.sim.control("/__sim/update", {"installer": {"size": 100000, "chunked": chunked}})
+                with self.assertRaises(http.client.IncompleteRead) as ctx:
+                    self.sim.request("GET", "/download/PelmarDesk-2.exe")
+                self.assertEqual(len(ctx.exception.partial), 50000)
+
 
 def oss_date(offset=0):
     return email.utils.formatdate(time.time() + offset, usegmt=True)
@@ -399,9 +408,9 @@ class FaultTest(SimTestCase):
             ("notjson", {"kind": "notjson"}, lambda r: self.assertRaises(ValueError, json.loads, r[2])),
             ("garbage", {"kind": "garbage"}, lambda r: self.assertEqual(len(r[2]), 10 * 1024 * 1024)),
         ]
-        for name, spec, check in cases:
+        for name, knobs, check in cases:
             with self.subTest(name):
-                self.sim.control("/__sim/faults", {"target": "vendor", **spec})
+                self.sim.control("/__sim/faults", {"target": "vendor", **knobs})
                 check(self.login())
                 self.sim.control("/__sim/faults", method="DELETE")
                 self.assertEqual(json.loads(self.login()[2])["rc"], "1")
