@@ -44,7 +44,7 @@ public:
         buffer.clear();
         process.setProgram(QStringLiteral("/usr/bin/python3"));
         process.setArguments(QStringList { script(), QStringLiteral("--port"), QStringLiteral("0"),
-                                 QStringLiteral("--quiet") }
+                                 QStringLiteral("--quiet"), QStringLiteral("--exit-on-stdin-eof") }
             + extraArgs);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start();

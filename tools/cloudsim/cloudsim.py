@@ -76,6 +76,8 @@ def parse_args(argv):
     p.add_argument("--its-secret", default=DEFAULTS["its_secret"])
     p.add_argument("--code-ttl", type=float, default=300.0, help="validity of verification codes in seconds")
     p.add_argument("--quiet", action="store_true", help="no access log on stderr")
+    p.add_argument("--exit-on-stdin-eof", action="store_true",
+                   help="stop when standard input closes (the parent process went away)")
     return p.parse_args(argv)
 
 
@@ -158,6 +160,16 @@ def build_app(args):
     return app
 
 
+async def watch_stdin(stop):
+    """Sets stop once standard input reaches its end."""
+    reader = asyncio.StreamReader()
+    loop = asyncio.get_running_loop()
+    await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
+    while await reader.read(4096):
+        pass
+    stop.set()
+
+
 async def serve(args):
     app = build_app(args)
     kwargs = {"access_log": None} if args.quiet else {}
@@ -172,6 +184,8 @@ async def serve(args):
     loop = asyncio.get_running_loop()
     for sig in (signal.SIGTERM, signal.SIGINT):
         loop.add_signal_handler(sig, stop.set)
+    if args.exit_on_stdin_eof:
+        loop.create_task(watch_stdin(stop))
     await stop.wait()
     await runner.cleanup()
     app["store"].close()

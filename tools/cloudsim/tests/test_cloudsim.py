@@ -97,6 +97,21 @@ class StartupTest(unittest.TestCase):
         finally:
             sim.stop()
 
+    def test_stops_when_the_parent_closes_stdin(self):
+        proc = subprocess.Popen([sys.executable, os.path.join(ROOT, "cloudsim.py"), "--port", "0", "--quiet",
+                                 "--exit-on-stdin-eof"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+        try:
+            self.assertTrue(proc.stdout.readline().startswith("cloudsim listening on 127.0.0.1:"))
+            self.assertIsNone(proc.poll())
+            proc.stdin.close()
+            self.assertEqual(proc.wait(5), 0)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            proc.stdout.close()
+
     def test_db_file_keeps_accounts_across_restarts(self):
         import tempfile
         with tempfile.TemporaryDirectory() as d:
