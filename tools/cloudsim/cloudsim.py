@@ -40,7 +40,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from aiohttp import web  # noqa: E402
 
-from cloudsim_services import asr, faults, oss, store, translate, update, vendor  # noqa: E402
+from cloudsim_services import asr, clock, faults, oss, store, translate, update, vendor  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -124,6 +124,7 @@ def build_app(args):
     async def reset(request):
         db.reset()
         table.clear()
+        clock.offset = 0.0
         request_log.clear()
         services["vendor"].code_ttl = args.code_ttl
         services["vendor"].fixed_code = None
@@ -133,6 +134,11 @@ def build_app(args):
         services["asr"].reset()
         services["translate"].reset()
         return web.json_response({"reset": True})
+
+    async def set_clock(request):
+        knobs = await request.json()
+        clock.offset = float(knobs.get("offsetSeconds", 0))
+        return web.json_response({"offsetSeconds": clock.offset, "now": clock.now()})
 
     async def config(request):
         return web.json_response({
@@ -151,6 +157,7 @@ def build_app(args):
     app.router.add_post("/__sim/requests/clear", clear_requests)
     app.router.add_post("/__sim/reset", reset)
     app.router.add_get("/__sim/config", config)
+    app.router.add_post("/__sim/clock", set_clock)
 
     # Object storage takes every path no other service claims; registered last.
     services["oss"] = oss.Oss(db, args.oss_key_id, args.oss_secret, [args.oss_bucket], args.oss_public_read)

@@ -28,6 +28,8 @@ import urllib.parse
 
 from aiohttp import WSMsgType, web
 
+from . import clock
+
 END_MARKER = b"--end--"
 CURTIME_WINDOW = 300
 SCENES = {"main": "asr_main.json", "english": "asr_english.json"}
@@ -73,7 +75,7 @@ class Asr:
             return "10105", "illegal access|invalid appid"
         curtime, param = query.get("curtime", ""), query.get("param")
         signtype = query.get("signtype", "md5")
-        if not curtime.isdigit() or abs(int(curtime) - time.time()) > CURTIME_WINDOW:
+        if not curtime.isdigit() or abs(int(curtime) - clock.now()) > CURTIME_WINDOW:
             return "10105", "illegal access|curtime expired"
         if param is None:
             return "10106", "invalid parameter|param missing"

@@ -23,6 +23,8 @@ from xml.sax.saxutils import escape
 
 from aiohttp import web
 
+from . import clock
+
 # Query items that belong to the signed resource.
 SUB_RESOURCES = {
     "acl", "append", "bucketInfo", "callback", "callback-var", "cname", "comp", "cors", "delete", "endTime",
@@ -77,7 +79,7 @@ def request_id():
 
 
 def http_date(ts=None):
-    return email.utils.formatdate(ts if ts is not None else time.time(), usegmt=True)
+    return email.utils.formatdate(ts if ts is not None else clock.now(), usegmt=True)
 
 
 def iso_time(ts):
@@ -143,10 +145,10 @@ class Oss:
             if parsed is None:
                 return self.error(request, 403, "AccessDenied", "Invalid date string: %s." % date)
             when = email.utils.mktime_tz(parsed)
-            if abs(when - time.time()) > SKEW_LIMIT:
+            if abs(when - clock.now()) > SKEW_LIMIT:
                 return self.error(request, 403, "RequestTimeTooSkewed",
                                   "The difference between the request time and the current time is too large.",
-                                  RequestTime=iso_time(when), ServerTime=iso_time(time.time()),
+                                  RequestTime=iso_time(when), ServerTime=iso_time(clock.now()),
                                   MaxAllowedSkewMilliseconds=SKEW_LIMIT * 1000)
             signed_date = date
         elif "Signature" in query or "OSSAccessKeyId" in query:
@@ -157,9 +159,9 @@ class Oss:
                 exp = int(expires)
             except ValueError:
                 return self.error(request, 403, "AccessDenied", "Invalid expires parameter.")
-            if exp < time.time():
+            if exp < clock.now():
                 return self.error(request, 403, "AccessDenied", "Request has expired.",
-                                  Expires=iso_time(exp), ServerTime=iso_time(time.time()))
+                                  Expires=iso_time(exp), ServerTime=iso_time(clock.now()))
             signed_date = expires
         else:
             if self.public_read and request.method in ("GET", "HEAD"):
@@ -258,7 +260,7 @@ def register(app, oss):
     async def presign_link(request):
         knobs = await request.json()
         base = "http://%s" % request.host
-        expires = int(knobs.get("expires", time.time() + 3600))
+        expires = int(knobs.get("expires", clock.now() + 3600))
         link = presign(base, knobs.get("keyId", oss.key_id), knobs.get("secret", oss.secret),
                        knobs.get("bucket", next(iter(sorted(oss.buckets)))), knobs["key"], expires,
                        knobs.get("verb", "GET"))

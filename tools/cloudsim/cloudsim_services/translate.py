@@ -32,6 +32,8 @@ import time
 
 from aiohttp import web
 
+from . import clock
+
 from .asr import split_query
 
 DATE_WINDOW = 300
@@ -71,7 +73,7 @@ class Translate:
         if not auth or not host or not date:
             return web.json_response({"message": "Unauthorized"}, status=401)
         parsed = email.utils.parsedate_tz(date)
-        if parsed is None or abs(email.utils.mktime_tz(parsed) - time.time()) > DATE_WINDOW:
+        if parsed is None or abs(email.utils.mktime_tz(parsed) - clock.now()) > DATE_WINDOW:
             return web.json_response({"message": GATEWAY_DATE}, status=403)
         try:
             origin = base64.b64decode(auth.encode("ascii"), validate=True).decode("utf-8")

@@ -29,6 +29,8 @@ import time
 
 from aiohttp import web
 
+from . import clock
+
 MOBILE = re.compile(r"^1(3\d|4[5-9]|5[0-35-9]|6[567]|7[0-8]|8\d|9[0-35-9])\d{8}$")
 MAIL = re.compile(r"^[a-zA-Z0-9_.-]+@[a-zA-Z0-9-]+(\.[a-zA-Z0-9-]+)*\.[a-zA-Z0-9]{2,6}$")
 
@@ -236,7 +238,7 @@ class Vendor:
             record["createTime"] = created or old.get("createTime", 0)
             record["id"] = rid
         else:
-            record["createTime"] = created or int(time.time() * 1000)
+            record["createTime"] = created or int(clock.now() * 1000)
         record["userid"] = userid
         return envelope(msg="保存成功", data=self.store.save_record(record))
 
@@ -293,7 +295,7 @@ def register(app, vendor):
         knobs = await request.json()
         record = {k: str(knobs.get(k, "")) for k in RECORD_STRINGS}
         record["userid"] = int(knobs.get("userid", 0))
-        record["createTime"] = int(knobs.get("createTime", int(time.time() * 1000)))
+        record["createTime"] = int(knobs.get("createTime", int(clock.now() * 1000)))
         return web.json_response(vendor.store.save_record(record))
 
     async def records(request):

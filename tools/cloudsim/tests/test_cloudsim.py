@@ -327,6 +327,20 @@ def oss_date(offset=0):
     return email.utils.formatdate(time.time() + offset, usegmt=True)
 
 
+def oss_put(sim, key, data, secret=SECRET, date=None, ctype="audio/wav", extra=None, key_id=KEY_ID):
+    """A PUT signed in the header form, the key percent-encoded in the path and signed decoded."""
+    date = date or oss_date()
+    md5 = base64.b64encode(hashlib.md5(data).digest()).decode()
+    hdrs = {"Date": date, "Content-Type": ctype, "Content-MD5": md5, **(extra or {})}
+    text = oss.string_to_sign("PUT", md5, ctype, date, oss.canonical_headers(hdrs), "/%s/%s" % (BUCKET, key))
+    hdrs["Authorization"] = "OSS %s:%s" % (key_id, oss.sign(secret, text))
+    return sim.request("PUT", "/%s/%s" % (BUCKET, urllib.parse.quote(key)), data, hdrs)
+
+
+def error_code(body):
+    return re.search(r"<Code>(\w+)</Code>", body.decode()).group(1)
+
+
 class OssTest(SimTestCase):
     def test_signature_of_the_published_example(self):
         headers = {"X-OSS-Magic": "abracadabra", "X-OSS-Meta-Author": "foo@bar.com", "Host": "x"}
@@ -335,20 +349,14 @@ class OssTest(SimTestCase):
                                   oss.canonical_resource("oss-example", "nelson", []))
         self.assertEqual(oss.sign("OtxrzxIsfpFjA7SwPzILwy8Bw21TLhquhboDYROV", text), "26NBxoKdsyly4EDv6inkoDft/yA=")
 
-    def put(self, key, data, secret=SECRET, date=None, ctype="audio/wav", extra=None, key_id=KEY_ID):
-        date = date or oss_date()
-        md5 = base64.b64encode(hashlib.md5(data).digest()).decode()
-        hdrs = {"Date": date, "Content-Type": ctype, "Content-MD5": md5, **(extra or {})}
-        text = oss.string_to_sign("PUT", md5, ctype, date, oss.canonical_headers(hdrs),
-                                  "/%s/%s" % (BUCKET, key))
-        hdrs["Authorization"] = "OSS %s:%s" % (key_id, oss.sign(secret, text))
-        return self.sim.request("PUT", "/%s/%s" % (BUCKET, urllib.parse.quote(key)), data, hdrs)
+    def put(self, key, data, **kw):
+        return oss_put(self.sim, key, data, **kw)
 
     def signed_get(self, key, expires):
         return self.sim.request("GET", oss.presign("", KEY_ID, SECRET, BUCKET, key, expires))
 
     def error_code(self, body):
-        return re.search(r"<Code>(\w+)</Code>", body.decode()).group(1)
+        return error_code(body)
 
     def test_put_and_signed_get_with_blank_and_non_ascii_key(self):
         key = "records/1/录音 2024-01-01.wav"
@@ -410,6 +418,26 @@ class OssTest(SimTestCase):
         self.put("p.wav", b"pub")
         self.sim.control("/__sim/oss", {"publicRead": True})
         self.assertEqual(self.sim.request("GET", "/%s/p.wav" % BUCKET)[2], b"pub")
+
+
+class ClockTest(SimTestCase):
+    """A moved simulator clock makes every time check refuse the client's honest time."""
+
+    def test_skewed_clock_refuses_all_time_checks(self):
+        oss_put(self.sim, "k.wav", b"1")
+        link = oss.presign("", KEY_ID, SECRET, BUCKET, "k.wav", int(time.time()) + 600)
+        self.sim.control("/__sim/clock", {"offsetSeconds": 16 * 60})
+        status, _, body = oss_put(self.sim, "a.wav", b"x")
+        self.assertEqual((status, error_code(body)), (403, "RequestTimeTooSkewed"))
+        status, _, body = self.sim.request("GET", link)
+        self.assertIn(b"Request has expired", body)
+        messages, _ = run_asr(asr_url(self.sim.port), [], end=False)
+        self.assertEqual(messages[0]["code"], "10105")
+        status, _, _ = self.sim.request("POST", its_url(self.sim.port), its_body("x"),
+                                        {"Content-Type": "application/json;charset=utf-8"})
+        self.assertEqual(status, 403)
+        self.sim.control("/__sim/clock", {"offsetSeconds": 0})
+        self.assertEqual(self.sim.request("GET", link)[0], 200)
 
 
 class FaultTest(SimTestCase):
