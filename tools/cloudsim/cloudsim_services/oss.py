@@ -233,7 +233,8 @@ class Oss:
         if request.method == "DELETE":
             self.store.delete_object(bucket, key)
             return web.Response(status=204, headers=common)
-        return self.error(request, 405, "MethodNotAllowed", "The specified method is not allowed against this resource.")
+        return self.error(request, 405, "MethodNotAllowed",
+                          "The specified method is not allowed against this resource.")
 
 
 def register(app, oss):

@@ -28,7 +28,6 @@ import hmac
 import json
 import os
 import re
-import time
 
 from aiohttp import web
 

@@ -25,7 +25,6 @@ import json
 import random
 import re
 import secrets
-import time
 
 from aiohttp import web
 
