@@ -190,11 +190,6 @@ QLineEdit:disabled, QTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled {
     background: %(bg)s;
 }
 
-QComboBox::drop-down {
-    border: none;
-    width: 20px;
-}
-
 QComboBox QAbstractItemView {
     background: %(input)s;
     border: 1px solid %(border)s;
