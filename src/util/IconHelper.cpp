@@ -195,7 +195,7 @@ void IconHelper::addButton(QAbstractButton* button, const QPixmap& normal, const
     button->installEventFilter(this);
     connect(button, &QAbstractButton::toggled, this, &IconHelper::buttonToggled);
     connect(button, &QObject::destroyed, this,
-            [this](QObject* gone) { buttons.remove(static_cast<QAbstractButton*>(gone)); });
+            [this](QObject* gone) { buttons.remove(gone); });
     showPicture(button, button->isChecked() ? CheckedPicture : NormalPicture);
 }
 
@@ -207,7 +207,7 @@ void IconHelper::removeButton(QAbstractButton* button)
     disconnect(button, nullptr, this, nullptr);
 }
 
-bool IconHelper::hasButton(QAbstractButton* button) const
+bool IconHelper::hasButton(const QObject* button) const
 {
     return buttons.contains(button);
 }

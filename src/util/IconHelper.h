@@ -63,7 +63,7 @@ public:
     void addButton(QAbstractButton* button, const QPixmap& normal, const QPixmap& hover = QPixmap(),
                    const QPixmap& checked = QPixmap());
     void removeButton(QAbstractButton* button);
-    bool hasButton(QAbstractButton* button) const;
+    bool hasButton(const QObject* button) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,5 +83,6 @@ private:
     QString fontFamily;
     bool available = false;
     QFont iconFontValue;
-    QHash<QAbstractButton*, ButtonPictures> buttons;
+    // Keyed by object so that a button being destroyed can still be removed.
+    QHash<const QObject*, ButtonPictures> buttons;
 };

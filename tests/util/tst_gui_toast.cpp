@@ -14,6 +14,10 @@ class TestToast : public QObject
 private slots:
     void cleanup() { Toast::instance()->hide(); }
 
+    // The program may quit while a toast is up: the process ends cleanly with
+    // the toast's timer still running.
+    void cleanupTestCase() { Toast::instance()->show(0, QStringLiteral("退出时仍在显示"), 60000); }
+
     void kinds_data()
     {
         QTest::addColumn<int>("type");

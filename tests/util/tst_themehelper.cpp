@@ -139,7 +139,8 @@ private slots:
         QTest::newRow("palette line") << QByteArray("QPalette{background:#123456;}\nQLabel{color:red;}")
                                       << "QPalette{background:#123456;}\nQLabel{color:red;}" << QColor("#123456");
         QTest::newRow("text ends at NUL")
-            << QByteArray("QPalette{background:#ABCDEF;}\nQLabel{}\0garbage{", 49) << "QPalette{background:#ABCDEF;}\nQLabel{}"
+            << QByteArray("QPalette{background:#ABCDEF;}\nQLabel{}").append('\0').append("garbage{")
+            << "QPalette{background:#ABCDEF;}\nQLabel{}"
             << QColor("#ABCDEF");
         QTest::newRow("no palette line keeps palette") << QByteArray("QLabel{color:red;}") << "QLabel{color:red;}"
                                                        << unchanged;
