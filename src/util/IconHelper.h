@@ -61,7 +61,7 @@ public:
     // hover while the cursor is over it, checked while pressed or checked.
     // Missing pictures fall back to the normal one.
     void addButton(QAbstractButton* button, const QPixmap& normal, const QPixmap& hover = QPixmap(),
-                   const QPixmap& checked = QPixmap());
+        const QPixmap& checked = QPixmap());
     void removeButton(QAbstractButton* button);
     bool hasButton(const QObject* button) const;
 
@@ -73,7 +73,8 @@ private:
     static void loadFonts();
 
     enum Picture { NormalPicture = 0, HoverPicture = 1, CheckedPicture = 2 };
-    struct ButtonPictures {
+    struct ButtonPictures
+    {
         QPixmap pictures[3];
     };
     void showPicture(QAbstractButton* button, Picture picture);

@@ -125,8 +125,9 @@ private slots:
             screen = QGuiApplication::primaryScreen();
         const QRect area = screen->availableGeometry();
         const QRect frame = dlg->frameGeometry();
-        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
-                                                      .arg(frame.width()).arg(frame.height())));
+        QVERIFY2(area.contains(frame),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
         QVERIFY(qAbs(frame.center().x() - area.center().x()) <= 2);
         QVERIFY(frame.top() > area.center().y());
     }
