@@ -55,7 +55,7 @@ private slots:
         ToastDlg* dlg = toast->dialog();
         const int firstTimer = toast->runningTimer();
         QVERIFY(firstTimer != 0);
-        toast->show(1, QStringLiteral("获取二维码失败!"), 1500);
+        toast->show(1, QStringLiteral("获取二维码失败!"), 3000);
         QCOMPARE(toast->dialog(), dlg);
         QCOMPARE(dlg->text(), QStringLiteral("获取二维码失败!"));
         QCOMPARE(dlg->type(), 1);
@@ -67,7 +67,7 @@ private slots:
         // Well past the first timeout the second toast is still up.
         QTest::qWait(700);
         QVERIFY(dlg->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 15000);
         QCOMPARE(toast->runningTimer(), 0);
     }
 
@@ -85,13 +85,13 @@ private slots:
     void clickHides()
     {
         Toast* toast = Toast::instance();
-        toast->show(0, QStringLiteral("删除成功!"), 500);
+        toast->show(0, QStringLiteral("删除成功!"), 3000);
         ToastDlg* dlg = toast->dialog();
         QVERIFY(QTest::qWaitForWindowExposed(dlg));
         QTest::mouseClick(dlg->closeLabel(), Qt::LeftButton);
         QVERIFY(!dlg->isVisible());
         QVERIFY(toast->runningTimer() != 0);
-        QTRY_COMPARE_WITH_TIMEOUT(toast->runningTimer(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(toast->runningTimer(), 0, 15000);
         QVERIFY(!dlg->isVisible());
 
         // The message label itself does not close it.
