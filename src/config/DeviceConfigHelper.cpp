@@ -36,8 +36,7 @@ QString DeviceConfigHelper::fileNameOf(const QString& key)
     for (int i = 0; i < key.size(); ++i) {
         const QChar c = key.at(i);
         const ushort u = c.unicode();
-        bool unsafe = u < 0x20 || u == 0x7F || c == QLatin1Char('%') || c == QLatin1Char('/')
-            || c == QLatin1Char('\\');
+        bool unsafe = u < 0x20 || u == 0x7F || c == QLatin1Char('%') || c == QLatin1Char('/') || c == QLatin1Char('\\');
         if (c == QLatin1Char('.'))
             unsafe = i == 0 || key.at(i - 1) == QLatin1Char('.')
                 || (i + 1 < key.size() && key.at(i + 1) == QLatin1Char('.'));
