@@ -69,7 +69,11 @@ void DeviceConfigHelper::loadAll()
         const QString path = dir.filePath(fileName);
         QByteArray bytes;
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
+        if (file.size() > MaxFileSize) {
+            // A settings file is a few hundred bytes; anything this large is
+            // not one and is not read into memory.
+            LOG_WARN() << "settings file too large, not read:" << path << file.size();
+        } else if (file.open(QIODevice::ReadOnly)) {
             bytes = file.readAll();
             file.close();
         } else {

@@ -299,6 +299,9 @@ void TestDeviceSettings::loadFile_data()
         << "K"
         << QVariantMap {{"subtitle_ui_disable", true}, {"record_enableMicTray", false}, {"subtitle_transLanuage", "ja"},
                {"mKey_magnifierRatio", 3.0}};
+    QTest::newRow("too large") << "K.json"
+                               << R"({"serialNumber":"K","deviceName":")" + QByteArray(4 * 1024 * 1024, 'x') + R"("})"
+                               << "sn" << QVariantMap {};
     QTest::newRow("byte order mark") << "K.json" << QByteArray("\xef\xbb\xbf{\"serialNumber\":\"K\"}") << "K"
                                      << QVariantMap {};
 }
