@@ -1,5 +1,6 @@
 #include "form/MainWindow.h"
 
+#include "config/DeviceConfigHelper.h"
 #include "log/Logger.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ void MainWindow::createTray()
 void MainWindow::quitApplication()
 {
     LOG_INFO() << "退出程序";
+    DeviceConfigHelper::saveAll();
     emit aboutToQuit();
     tray->hide();
     QApplication::exit(0);

@@ -1,4 +1,5 @@
 #include "config/Configurations.h"
+#include "config/DeviceConfigHelper.h"
 #include "form/MainWindow.h"
 #include "log/Logger.h"
 #include "main/AppInit.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
     const bool startHidden = StartupHelper::hasHiddenSwitch(QCoreApplication::arguments());
 
     LOG_INFO() << "开始初始化设备的本地配置...";
+    DeviceConfigHelper::loadAll();
 
     LOG_INFO() << "开始初始化事件处理...";
     AppInit::instance()->start();
