@@ -22,9 +22,8 @@ void BM_LogRecordToFile(benchmark::State& state)
     logger.clearDestinations();
     logger.setLevel(Logging::InfoLevel);
     // The program's own settings: 10 MiB files, rotated.
-    logger.addDestination(
-        Logging::DestinationFactory::createFileDestination(dir.filePath(QStringLiteral("log.txt")), true,
-                                                           10 * 1024 * 1024, 20));
+    logger.addDestination(Logging::DestinationFactory::createFileDestination(
+        dir.filePath(QStringLiteral("log.txt")), true, 10 * 1024 * 1024, 20));
 
     int counter = 0;
     for (auto _ : state) {

@@ -7,20 +7,18 @@
 // PELMARDESK_EXE, or next to the build's bench folder (../pelmardesk).
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
-
-#include <climits>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -93,7 +91,7 @@ Launch launchOnce(const std::vector<std::string>& environment)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return launch;
-    rusage usage{};
+    rusage usage {};
     int status = 0;
     if (wait4(pid, &status, 0, &usage) != pid)
         return launch;

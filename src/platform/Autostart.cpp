@@ -153,7 +153,7 @@ QString Autostart::quoteExecArgument(const QString& argument)
 
 QString Autostart::execValue(const QString& program, const QStringList& arguments)
 {
-    QStringList parts{quoteExecArgument(program)};
+    QStringList parts {quoteExecArgument(program)};
     for (const QString& argument : arguments)
         parts << quoteExecArgument(argument);
     // The Exec key is a string value: its backslashes (and any control

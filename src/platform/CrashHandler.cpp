@@ -2,19 +2,18 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <cxxabi.h>
 #include <exception>
-#include <typeinfo>
-
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace {
@@ -33,7 +32,7 @@ struct CrashState
     long utcOffset = 0;
     // 0 while no report is being written, else the kernel id of the thread
     // writing it.
-    std::atomic<long> owner{0};
+    std::atomic<long> owner {0};
     bool installed = false;
     // Scratch space used only by the owning thread.
     char path[2 * nameCapacity + 40] = {};
@@ -230,7 +229,7 @@ bool claimReport()
     if (expected == self)
         return false;
     for (;;) {
-        const timespec pauseTime{1, 0};
+        const timespec pauseTime {1, 0};
         ::nanosleep(&pauseTime, nullptr);
     }
 }

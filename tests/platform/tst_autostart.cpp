@@ -82,7 +82,7 @@ void TestAutostart::quoting_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("stored"); // the Exec value exactly as written to the file
 
-    const QStringList hidden{QStringLiteral("-h")};
+    const QStringList hidden {QStringLiteral("-h")};
     QTest::newRow("plain path") << "/usr/bin/pelmardesk" << hidden << "/usr/bin/pelmardesk -h";
     QTest::newRow("blanks, parentheses and dollar")
         << "/opt/My Apps (x86)/$HOME/pelmardesk" << hidden << "\"/opt/My Apps (x86)/\\\\$HOME/pelmardesk\" -h";
@@ -92,15 +92,16 @@ void TestAutostart::quoting_data()
     QTest::newRow("backslash") << "/opt/back\\slash/pelmardesk" << hidden << "\"/opt/back\\\\\\\\slash/pelmardesk\" -h";
     QTest::newRow("percent") << "/opt/100%/pelmardesk" << hidden << "/opt/100%%/pelmardesk -h";
     QTest::newRow("percent and blank") << "/opt/100 %u/pelmardesk" << hidden << "\"/opt/100 %%u/pelmardesk\" -h";
-    QTest::newRow("single quote, tilde, hash") << "/opt/it's~#1/pelmardesk" << hidden << "\"/opt/it's~#1/pelmardesk\" -h";
+    QTest::newRow("single quote, tilde, hash")
+        << "/opt/it's~#1/pelmardesk" << hidden << "\"/opt/it's~#1/pelmardesk\" -h";
     QTest::newRow("shell operators") << "/opt/a&b;c|d<e>f*g?/pelmardesk" << hidden
                                      << "\"/opt/a&b;c|d<e>f*g?/pelmardesk\" -h";
     QTest::newRow("tab and newline") << "/opt/tab\there/new\nline/pelmardesk" << hidden
                                      << "\"/opt/tab\\there/new\\nline/pelmardesk\" -h";
     QTest::newRow("non-ASCII") << QString::fromUtf8("/opt/演示程序/pelmardesk") << hidden
                                << QString::fromUtf8("/opt/演示程序/pelmardesk -h");
-    QTest::newRow("empty and blank arguments") << "/usr/bin/pelmardesk" << QStringList{"", "two words", "-h"}
-                                               << "/usr/bin/pelmardesk \"\" \"two words\" -h";
+    QTest::newRow("empty and blank arguments")
+        << "/usr/bin/pelmardesk" << QStringList {"", "two words", "-h"} << "/usr/bin/pelmardesk \"\" \"two words\" -h";
     QTest::newRow("equals sign needs no quotes") << "/opt/a=b/pelmardesk" << hidden << "/opt/a=b/pelmardesk -h";
 }
 
@@ -113,11 +114,11 @@ void TestAutostart::quoting()
     QFETCH(QString, stored);
 
     QCOMPARE(Autostart::execValue(program, arguments), stored);
-    QCOMPARE(Autostart::parseExecValue(stored), QStringList{program} + arguments);
+    QCOMPARE(Autostart::parseExecValue(stored), QStringList {program} + arguments);
 
     QVERIFY(Autostart::enable(entryName, program, arguments));
     const QString path = Autostart::entryPath(entryName);
-    QCOMPARE(execLines(path), QStringList{stored});
+    QCOMPARE(execLines(path), QStringList {stored});
     const QString complaints = validate(path);
     QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
     QCOMPARE(Autostart::command(entryName), program);
@@ -135,16 +136,18 @@ void TestAutostart::isEnabled_data()
     QTest::newRow("empty exec") << head + "Exec=\n" << false << "";
     QTest::newRow("blank exec") << head + "Exec=   \n" << false << "";
     QTest::newRow("no exec") << head << false << "";
-    QTest::newRow("blanks around the equals sign")
-        << head + "Exec = /usr/bin/pelmardesk -h\n" << true << "/usr/bin/pelmardesk";
-    QTest::newRow("exec of another group only")
-        << head + "\n[Desktop Action hide]\nExec=/usr/bin/pelmardesk -h\n" << false << "";
+    QTest::newRow("blanks around the equals sign") << head + "Exec = /usr/bin/pelmardesk -h\n"
+                                                   << true << "/usr/bin/pelmardesk";
+    QTest::newRow("exec of another group only") << head + "\n[Desktop Action hide]\nExec=/usr/bin/pelmardesk -h\n"
+                                                << false << "";
     QTest::newRow("comment is not a key") << head + "# Exec=/usr/bin/pelmardesk\n" << false << "";
-    QTest::newRow("masked by Hidden") << head + "Exec=/usr/bin/pelmardesk -h\nHidden=true\n" << false
-                                      << "/usr/bin/pelmardesk";
+    QTest::newRow("masked by Hidden") << head + "Exec=/usr/bin/pelmardesk -h\nHidden=true\n"
+                                      << false << "/usr/bin/pelmardesk";
     QTest::newRow("switched off in the session settings")
-        << head + "Exec=/usr/bin/pelmardesk -h\nX-GNOME-Autostart-enabled=false\n" << false << "/usr/bin/pelmardesk";
-    QTest::newRow("quoted program") << head + "Exec=\"/opt/my app/pelmardesk\" -h\n" << true << "/opt/my app/pelmardesk";
+        << head + "Exec=/usr/bin/pelmardesk -h\nX-GNOME-Autostart-enabled=false\n"
+        << false << "/usr/bin/pelmardesk";
+    QTest::newRow("quoted program") << head + "Exec=\"/opt/my app/pelmardesk\" -h\n"
+                                    << true << "/opt/my app/pelmardesk";
 }
 
 void TestAutostart::isEnabled()
@@ -185,11 +188,11 @@ void TestAutostart::appHelperEntry()
     AppHelper::setAutoStart(true);
     AppHelper::setAutoStart(true);
     QVERIFY(AppHelper::isAutoStart());
-    QCOMPARE(QDir(autostartFolder()).entryList(QDir::Files), QStringList{name + QStringLiteral(".desktop")});
+    QCOMPARE(QDir(autostartFolder()).entryList(QDir::Files), QStringList {name + QStringLiteral(".desktop")});
     const QStringList exec = execLines(Autostart::entryPath(name));
     QCOMPARE(exec.size(), 1);
     QVERIFY2(exec.first().endsWith(QLatin1String(" -h")), qPrintable(exec.first()));
-    QCOMPARE(Autostart::parseExecValue(exec.first()), (QStringList{program, QStringLiteral("-h")}));
+    QCOMPARE(Autostart::parseExecValue(exec.first()), (QStringList {program, QStringLiteral("-h")}));
     const QString complaints = validate(Autostart::entryPath(name));
     QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
 

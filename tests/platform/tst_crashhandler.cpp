@@ -11,7 +11,6 @@
 #include <csignal>
 #include <ctime>
 #include <random>
-
 #include <unistd.h>
 
 namespace {
@@ -138,17 +137,17 @@ void TestCrashHandler::report_data()
     const QString anyAddress = QStringLiteral("Fault address: 0x[0-9a-f]{16}");
     // The helper reaches a member 0x40 bytes into a null record.
     QTest::newRow("null dereference") << "segv" << SIGSEGV << "pelmarCrashTestFault"
-                                      << "Fault address: 0x0000000000000040" << QStringList{"code 1 (fault)"};
+                                      << "Fault address: 0x0000000000000040" << QStringList {"code 1 (fault)"};
     QTest::newRow("truncated mapping") << "bus" << SIGBUS << "pelmarCrashTestBus" << anyAddress << QStringList();
     QTest::newRow("illegal instruction") << "ill" << SIGILL << "pelmarCrashTestTrap" << anyAddress << QStringList();
     QTest::newRow("division by zero") << "fpe" << SIGFPE << "pelmarCrashTestDivide" << anyAddress << QStringList();
     QTest::newRow("abort") << "abort" << SIGABRT << "pelmarCrashTestAbort" << anyAddress
-                           << QStringList{"(sent by a process)"};
+                           << QStringList {"(sent by a process)"};
     // The terminate handler writes the report; the abort() after it must not
     // write a second one.
-    QTest::newRow("uncaught exception")
-        << "exception" << SIGABRT << "pelmarCrashTestThrow" << QString()
-        << QStringList{"Exception type: std::runtime_error", "Exception message: pelmar test failure"};
+    QTest::newRow("uncaught exception") << "exception" << SIGABRT << "pelmarCrashTestThrow" << QString()
+                                        << QStringList {"Exception type: std::runtime_error",
+                                               "Exception message: pelmar test failure"};
 }
 
 void TestCrashHandler::report()
@@ -180,8 +179,8 @@ void TestCrashHandler::report()
     QVERIFY(stamp.isValid());
     stamp.setTimeSpec(Qt::UTC);
     const QDateTime crashUtc = stamp.addSecs(-childUtcOffset);
-    QVERIFY2(crashUtc >= run.startedUtc.addSecs(-1) && crashUtc <= run.endedUtc.addSecs(1),
-             qPrintable(name.captured(1)));
+    QVERIFY2(
+        crashUtc >= run.startedUtc.addSecs(-1) && crashUtc <= run.endedUtc.addSecs(1), qPrintable(name.captured(1)));
 
     QFile file(dir.filePath(dumps.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -189,10 +188,10 @@ void TestCrashHandler::report()
 
     QVERIFY(report.startsWith(QLatin1String("Crash report of pelmarcrashtest 1.2.3\n")));
     if (mode != QLatin1String("exception")) {
-        static const QHash<int, QString> names{{SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"},
-                                               {SIGFPE, "SIGFPE"},   {SIGABRT, "SIGABRT"}};
+        static const QHash<int, QString> names {
+            {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"}, {SIGFPE, "SIGFPE"}, {SIGABRT, "SIGABRT"}};
         QVERIFY2(report.contains(QStringLiteral("Signal: %1 (%2)").arg(names.value(signal)).arg(signal)),
-                 qPrintable(report.left(400)));
+            qPrintable(report.left(400)));
         QVERIFY2(report.contains(QRegularExpression(addressPattern)), qPrintable(report.left(400)));
     }
     for (const QString& line : qAsConst(extraLines))
@@ -232,7 +231,7 @@ void TestCrashHandler::unwritableFolder()
     if (!removeFolder)
         QVERIFY(QFile::setPermissions(work, QFile::ReadOwner | QFile::ExeOwner));
 
-    QStringList arguments{QStringLiteral("segv")};
+    QStringList arguments {QStringLiteral("segv")};
     if (removeFolder)
         arguments << QStringLiteral("--remove-cwd");
     const ChildRun run = runHelper(work, arguments);

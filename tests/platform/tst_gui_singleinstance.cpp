@@ -29,7 +29,7 @@ QStringList visibleWindowsOf(qint64 pid)
     // Every condition must hold (--all): a search by process id alone also
     // lists windows that carry no process id at all.
     return runXdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                       QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--class"), QStringLiteral(".")});
+        QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--class"), QStringLiteral(".")});
 }
 } // namespace
 
@@ -64,6 +64,12 @@ QProcessEnvironment TestGuiSingleInstance::environment(const QString& appDir) co
     // A private lock folder, apart from any copy the user runs.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
     env.remove(QStringLiteral("PELMARDESK_QUIT_AFTER_START"));
+    // Under AddressSanitizer, strict string checks flag libxkbcommon-x11's
+    // strndup() of the (unterminated) keymap names that the X server sends,
+    // before the program reaches its own code: check the program, not that.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":strict_string_checks=0"));
     return env;
 }
 

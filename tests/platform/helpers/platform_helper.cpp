@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -82,8 +81,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: platform_helper segv|bus|ill|fpe|abort|exception [--remove-cwd]\n"
-                 "       platform_helper lock <name>\n");
+        "usage: platform_helper segv|bus|ill|fpe|abort|exception [--remove-cwd]\n"
+        "       platform_helper lock <name>\n");
     return 2;
 }
 
@@ -100,8 +99,7 @@ int holdLock(int argc, char* argv[])
     std::fflush(stdout);
     // Hold the lock until the test kills us (or closes our input).
     char byte;
-    while (::read(STDIN_FILENO, &byte, 1) > 0) {
-    }
+    while (::read(STDIN_FILENO, &byte, 1) > 0) { }
     return 0;
 }
 } // namespace
@@ -115,7 +113,7 @@ int main(int argc, char* argv[])
         return argc < 3 ? usage() : holdLock(argc, argv);
 
     // A core file would only litter the test's folder.
-    const rlimit noCore{0, 0};
+    const rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
 
     CrashHandler::install("pelmarcrashtest", "1.2.3");
