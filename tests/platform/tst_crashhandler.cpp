@@ -138,6 +138,7 @@ void TestCrashHandler::report_data()
     // The helper reaches a member 0x40 bytes into a null record.
     QTest::newRow("null dereference") << "segv" << SIGSEGV << "pelmarCrashTestFault"
                                       << "Fault address: 0x0000000000000040" << QStringList {"code 1 (fault)"};
+    QTest::newRow("stack overflow") << "overflow" << SIGSEGV << "pelmarCrashTestRecurse" << anyAddress << QStringList();
     QTest::newRow("truncated mapping") << "bus" << SIGBUS << "pelmarCrashTestBus" << anyAddress << QStringList();
     QTest::newRow("illegal instruction") << "ill" << SIGILL << "pelmarCrashTestTrap" << anyAddress << QStringList();
     QTest::newRow("division by zero") << "fpe" << SIGFPE << "pelmarCrashTestDivide" << anyAddress << QStringList();

@@ -41,6 +41,18 @@ PELMAR_FAULT_FUNCTION void pelmarCrashTestFault()
     nullRecord->value = 42;
 }
 
+// Runs out of stack: the handler must still run, on its own stack.
+volatile int recursionLimit = 1 << 30;
+
+PELMAR_FAULT_FUNCTION int pelmarCrashTestRecurse(int depth)
+{
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth < recursionLimit)
+        return pelmarCrashTestRecurse(depth + 1) + frame[0];
+    return frame[0];
+}
+
 PELMAR_FAULT_FUNCTION void pelmarCrashTestDivide()
 {
     sink = dividend / zeroDivisor;
@@ -81,7 +93,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-        "usage: platform_helper segv|bus|ill|fpe|abort|exception [--remove-cwd]\n"
+        "usage: platform_helper segv|overflow|bus|ill|fpe|abort|exception [--remove-cwd]\n"
         "       platform_helper lock <name>\n");
     return 2;
 }
@@ -126,6 +138,8 @@ int main(int argc, char* argv[])
 
     if (std::strcmp(mode, "segv") == 0)
         pelmarCrashTestFault();
+    else if (std::strcmp(mode, "overflow") == 0)
+        sink = pelmarCrashTestRecurse(0);
     else if (std::strcmp(mode, "bus") == 0)
         pelmarCrashTestBus();
     else if (std::strcmp(mode, "ill") == 0)
