@@ -14,25 +14,70 @@ QString autostartDir()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
 }
 
-// Reads the Exec value of the [Desktop Entry] group, "" when absent.
-QString readExec(const QString& path)
+struct EntryValues
 {
+    QString exec;
+    bool hidden = false;
+};
+
+// Reads the keys of the [Desktop Entry] group that decide whether the entry
+// starts anything. Blanks around "=" are allowed; comments are skipped.
+EntryValues readEntry(const QString& path)
+{
+    EntryValues values;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
+        return values;
     QTextStream in(&file);
     in.setCodec("UTF-8");
     bool inMainGroup = false;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
         if (line.startsWith(QLatin1Char('['))) {
             inMainGroup = line == QLatin1String("[Desktop Entry]");
             continue;
         }
-        if (inMainGroup && line.startsWith(QLatin1String("Exec="))) 
-            return line.mid(5);
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (!inMainGroup || equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (key == QLatin1String("Exec"))
+            values.exec = value;
+        // A user's copy with Hidden=true masks the entry; GNOME's switch in
+        // its session settings writes the second key.
+        else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
+            values.hidden = true;
+        else if (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false"))
+            values.hidden = true;
     }
-    return QString();
+    return values;
+}
+
+// The escapes of a string value: backslash, newline, tab, carriage return,
+// and a leading blank (which would otherwise be trimmed by readers).
+QString escapeValue(const QString& value)
+{
+    QString out;
+    out.reserve(value.size() + 8);
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char(' ') && i == 0)
+            out += QStringLiteral("\\s");
+        else
+            out += c;
+    }
+    return out;
 }
 
 // Undoes the string-value escapes (\s \n \t \r \\) of a desktop entry value.
@@ -73,12 +118,13 @@ QString Autostart::entryPath(const QString& name)
 
 bool Autostart::isEnabled(const QString& name)
 {
-    return !readExec(entryPath(name)).trimmed().isEmpty();
+    const EntryValues values = readEntry(entryPath(name));
+    return !values.hidden && !values.exec.isEmpty();
 }
 
 QString Autostart::command(const QString& name)
 {
-    const QStringList parts = parseExecValue(readExec(entryPath(name)));
+    const QStringList parts = parseExecValue(readEntry(entryPath(name)).exec);
     return parts.isEmpty() ? QString() : parts.first();
 }
 
@@ -107,13 +153,12 @@ QString Autostart::quoteExecArgument(const QString& argument)
 
 QString Autostart::execValue(const QString& program, const QStringList& arguments)
 {
-    QStringList parts{quoteExecArgument(program)};
+    QStringList parts {quoteExecArgument(program)};
     for (const QString& argument : arguments)
         parts << quoteExecArgument(argument);
-    // The Exec key is a string value: its backslashes are escaped once more.
-    QString value = parts.join(QLatin1Char(' '));
-    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    return value;
+    // The Exec key is a string value: its backslashes (and any control
+    // character inside a quoted argument) are escaped once more.
+    return escapeValue(parts.join(QLatin1Char(' ')));
 }
 
 QStringList Autostart::parseExecValue(const QString& value)
@@ -162,9 +207,9 @@ bool Autostart::enable(const QString& name, const QString& program, const QStrin
     out.setCodec("UTF-8");
     out << "[Desktop Entry]\n"
         << "Type=Application\n"
-        << "Name=" << name << "\n"
+        << "Name=" << escapeValue(name) << "\n"
         << "Exec=" << execValue(program, arguments) << "\n"
-        << "Icon=" << name << "\n"
+        << "Icon=" << escapeValue(name) << "\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
     out.flush();

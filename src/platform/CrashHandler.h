@@ -3,10 +3,26 @@
 // Writes a crash report when the process dies of a fatal signal (SIGSEGV,
 // SIGBUS, SIGILL, SIGFPE, SIGABRT) or an uncaught exception, then lets the
 // signal end the process as it would have. The report is
-// "./<application> <version> <yyyy-MM-dd-hh-mm-ss>.dmp" in the working folder.
+// "./<application> <version> <yyyy-MM-dd-hh-mm-ss>.dmp" in the working folder
+// and holds the signal, the faulting address, a backtrace and the memory map.
+// When the file cannot be created, "dumpFile not vaild" goes to standard error.
+//
+// The handlers run on an alternate signal stack of the installing thread (so a
+// stack overflow of the main thread is reported too) and use only
+// async-signal-safe calls: everything that can be prepared is prepared by
+// install(). Only one report is written per process: an uncaught exception is
+// reported by the terminate handler, and the abort() that follows it ends the
+// process without a second report.
 class CrashHandler
 {
 public:
-    // Call first thing in main(). appName and version are copied.
+    // Call first thing in main(). appName and version are copied (truncated to
+    // a sane length). Calling it again replaces the names and keeps the
+    // handlers.
     static void install(const char* appName, const char* version);
+
+    // The local time of a moment as "yyyy-MM-dd-hh-mm-ss", computed without
+    // locks or allocation from the given UTC offset. buffer must hold 20 bytes
+    // (the text and a terminating NUL). Exposed for tests.
+    static void formatLocalTime(long long secondsSinceEpoch, long utcOffsetSeconds, char* buffer);
 };

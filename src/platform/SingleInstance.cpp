@@ -28,7 +28,7 @@ bool SingleInstance::tryAcquire()
         return true;
     // flock() locks belong to the open file description: the kernel drops them
     // when the process ends for any reason, so no stale-lock detection is needed.
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (handle < 0)
         return true; // an unusable lock folder counts as no other instance
     if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
