@@ -124,8 +124,13 @@ bool Autostart::isEnabled(const QString& name)
 
 QString Autostart::command(const QString& name)
 {
-    const QStringList parts = parseExecValue(readEntry(entryPath(name)).exec);
+    const QStringList parts = commandLine(name);
     return parts.isEmpty() ? QString() : parts.first();
+}
+
+QStringList Autostart::commandLine(const QString& name)
+{
+    return parseExecValue(readEntry(entryPath(name)).exec);
 }
 
 QString Autostart::quoteExecArgument(const QString& argument)

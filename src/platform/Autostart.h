@@ -13,6 +13,8 @@ public:
     static bool isEnabled(const QString& name);
     // The program of the entry's Exec line (unquoted), or "" without an entry.
     static QString command(const QString& name);
+    // The whole command line of the entry (program and arguments, unquoted).
+    static QStringList commandLine(const QString& name);
     // Writes (or replaces) the one entry for name.
     static bool enable(const QString& name, const QString& program, const QStringList& arguments);
     static void disable(const QString& name);

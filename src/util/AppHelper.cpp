@@ -84,7 +84,10 @@ void AppHelper::setAutoStart(bool enable)
         Autostart::disable(name);
         return;
     }
-    if (Autostart::command(name) != path)
+    // An entry that already starts this program hidden is left as it is; any
+    // other (another path, a missing "-h", a disabled entry) is rewritten.
+    const QStringList wanted{path, QStringLiteral("-h")};
+    if (!Autostart::isEnabled(name) || Autostart::commandLine(name) != wanted)
         Autostart::enable(name, path, {QStringLiteral("-h")});
     LOG_TRACE() << "[setAutoStart] setting:" << Autostart::entryPath(name) << ", path :" << path
                 << ",application_name:" << name;

@@ -196,6 +196,12 @@ void TestAutostart::appHelperEntry()
     const QString complaints = validate(Autostart::entryPath(name));
     QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
 
+    // An entry for the same program that would not start it hidden is
+    // rewritten with the switch.
+    QVERIFY(Autostart::enable(name, program, {}));
+    AppHelper::setAutoStart(true);
+    QCOMPARE(Autostart::commandLine(name), (QStringList {program, QStringLiteral("-h")}));
+
     AppHelper::setAutoStart(false);
     QVERIFY(!AppHelper::isAutoStart());
     QVERIFY(QDir(autostartFolder()).entryList(QDir::Files).isEmpty());
