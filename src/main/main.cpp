@@ -6,6 +6,7 @@
 #include "main/StartupHelper.h"
 #include "platform/CrashHandler.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationWatcher.h"
 #include "util/AppHelper.h"
 #include "util/QUIMessageBox.h"
 #include "util/ThemeHelper.h"
@@ -61,6 +62,13 @@ int main(int argc, char* argv[])
         window.hide();
     else
         window.show();
+
+    // The session ending (or Ctrl+C) quits like the tray's quit entry.
+    TerminationWatcher termination;
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &window, [&window](int signalNumber) {
+        LOG_INFO() << "收到结束信号" << signalNumber;
+        window.quitApplication();
+    });
 
     LOG_INFO() << "开始初始化hid设备列表监控...";
     StartupHelper::startDeferred(&window);
