@@ -108,7 +108,8 @@ bool MediaHelper::pcmToWav(WavHeader& header, const QString& pcmPath, const QStr
     } catch (const std::exception& e) {
         LOG_ERROR() << "转成Wav出错:" << e.what() << ": pcm file -" << pcmPath << "; wave file -" << wavPath;
     } catch (...) {
-        LOG_ERROR() << "转成Wav出错:" << ": pcm file -" << pcmPath << "; wave file -" << wavPath;
+        LOG_ERROR() << "转成Wav出错:"
+                    << ": pcm file -" << pcmPath << "; wave file -" << wavPath;
     }
     if (pcm.isOpen())
         pcm.close();

@@ -5,7 +5,8 @@
 
 // The 44-byte header of a canonical PCM WAV file. All numbers are stored
 // little-endian in the file.
-struct WavHeader {
+struct WavHeader
+{
     char chunkId[4] = {'R', 'I', 'F', 'F'};
     quint32 chunkSize = 0;
     char format[4] = {'W', 'A', 'V', 'E'};

@@ -36,7 +36,8 @@ QString AsrModule::AsrResult::toString() const
     return QStringLiteral(",%1 : %2").arg(QStringLiteral("text"), text)
         + QStringLiteral(",%1 : %2").arg(QStringLiteral("finishText"), finishText)
         + QStringLiteral(",%1 : %2")
-              .arg(QStringLiteral("isCorrectFinish"), isCorrectFinish ? QStringLiteral("true") : QStringLiteral("false"))
+              .arg(
+                  QStringLiteral("isCorrectFinish"), isCorrectFinish ? QStringLiteral("true") : QStringLiteral("false"))
         + QStringLiteral(",%1 : %2").arg(QStringLiteral("isFinish"), QString::number(isFinish));
 }
 
@@ -230,11 +231,11 @@ void AsrModule::OnUnConnected()
 void AsrModule::OnError(QAbstractSocket::SocketError error)
 {
     if (error == QAbstractSocket::RemoteHostClosedError) {
-        LOG_TRACE() << "识别服务被中断:" << error << ", 连接状态:" << socket->state() << ", 识别模块动作:"
-                    << actionName(action);
+        LOG_TRACE() << "识别服务被中断:" << error << ", 连接状态:" << socket->state()
+                    << ", 识别模块动作:" << actionName(action);
     } else {
-        LOG_FATAL() << "识别服务出错:" << error << ", 连接状态:" << socket->state() << ", 识别模块动作:"
-                    << actionName(action);
+        LOG_FATAL() << "识别服务出错:" << error << ", 连接状态:" << socket->state()
+                    << ", 识别模块动作:" << actionName(action);
     }
 }
 

@@ -29,11 +29,12 @@ public:
     enum AsrModuleAction { ToStop = 0, ToStart = 1, NoAction = 2 };
     Q_ENUM(AsrModuleAction)
 
-    struct AsrResult {
-        QString text;           // what the subtitle bar shows now
-        QString finishText;     // a finished piece to translate
+    struct AsrResult
+    {
+        QString text; // what the subtitle bar shows now
+        QString finishText; // a finished piece to translate
         bool isCorrectFinish = false;
-        int isFinish = -1;      // -1 not set, 0 piece of an utterance, 1 end of an utterance
+        int isFinish = -1; // -1 not set, 0 piece of an utterance, 1 end of an utterance
         QString toString() const;
     };
 
