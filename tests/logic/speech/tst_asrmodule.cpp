@@ -467,6 +467,15 @@ void TestAsrModule::reconnectionLosesNoFrame()
 
 void TestAsrModule::finishSendsEndMarker()
 {
+    {
+        // A run that sent nothing opens no session just to end it.
+        Harness idle;
+        idle.asr.finish();
+        QCOMPARE(idle.asr.currentAction(), AsrModule::NoAction);
+        QCOMPARE(idle.asr.webSocket()->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(idle.asr.pendingCount(), 0);
+    }
+
     Harness h;
     h.asr.sendAudio(frame(1));
     QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
@@ -474,6 +483,17 @@ void TestAsrModule::finishSendsEndMarker()
     QCOMPARE(h.asr.currentAction(), AsrModule::ToStop);
     QTRY_COMPARE(server->allFrames(), QList<QByteArray>({frame(1), "--end--"}));
     QTRY_COMPARE(h.asr.currentAction(), AsrModule::NoAction); // the service closed the session
+    QCOMPARE(server->connections.size(), 1);
+
+    // Finishing while the session is still being opened: the marker waits in
+    // the queue behind the audio.
+    h.asr.sendAudio(frame(2));
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
+    h.asr.finish();
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStop);
+    QCOMPARE(h.asr.pendingCount(), 2);
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(h.asr.currentAction(), AsrModule::NoAction);
 }
 
 void TestAsrModule::refusedConnectionQueuesAndWarnsBeyond20()

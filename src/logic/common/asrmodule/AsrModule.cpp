@@ -103,6 +103,10 @@ QString AsrModule::fullText() const
 
 void AsrModule::finish()
 {
+    // A run that never sent audio has no session to end: opening one only to
+    // close it would hold a service session for nothing.
+    if (action == NoAction && pending.isEmpty() && socket->state() == QAbstractSocket::UnconnectedState)
+        return;
     sendAudio(EndMarker);
     action = ToStop;
 }

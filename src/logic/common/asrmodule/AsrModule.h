@@ -54,7 +54,8 @@ public:
     // Clears the texts and the queue; the connection is left as it is.
     void reset();
     void sendAudio(QByteArray frame);
-    // Sends the end marker; the service closes the session after it.
+    // Sends the end marker; the service closes the session after it. Without
+    // a session and without queued audio there is nothing to end.
     void finish();
     // Everything recognised in the run.
     QString fullText() const;
