@@ -5,10 +5,8 @@
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 constexpr qint64 OneHourBytes = 3600LL * 32000; // 115.2 MB of 16 kHz mono 16-bit audio
@@ -31,7 +29,8 @@ long maxRssKiB()
 }
 
 // One hour of audio on disk, written block by block.
-struct OneHourRecording {
+struct OneHourRecording
+{
     QTemporaryDir dir;
     QString pcmPath;
     QString wavPath;
@@ -79,7 +78,11 @@ static void BM_PcmToWavOneHour(benchmark::State& state)
     // this stays near the block size whatever the length of the recording.
     state.counters["peakRssGrowthKiB"] = static_cast<double>(maxRssKiB() - rssBefore);
 }
-BENCHMARK(BM_PcmToWavOneHour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)
+BENCHMARK(BM_PcmToWavOneHour)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // For comparison: the same copy through 1024-byte blocks.
@@ -98,7 +101,11 @@ static void BM_CopyInKiBBlocksOneHour(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * OneHourBytes);
 }
-BENCHMARK(BM_CopyInKiBBlocksOneHour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)
+BENCHMARK(BM_CopyInKiBBlocksOneHour)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -52,12 +52,12 @@ QString pythonWaveInfo(const QString& path)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, wave\n"
-                                 "w = wave.open(sys.argv[1], 'rb')\n"
-                                 "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(),"
-                                 " w.getcomptype())\n"),
-                  path});
+        {QStringLiteral("-c"),
+            QStringLiteral("import sys, wave\n"
+                           "w = wave.open(sys.argv[1], 'rb')\n"
+                           "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(),"
+                           " w.getcomptype())\n"),
+            path});
     if (!python.waitForFinished(30000) || python.exitCode() != 0)
         return QStringLiteral("python failed: ") + QString::fromUtf8(python.readAllStandardError());
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
@@ -203,8 +203,8 @@ void TestMediaHelper::recordNames_data()
     QTest::addColumn<QString>("relativePath");
 
     const QDateTime may17(QDate(2024, 5, 17), QTime(9, 30, 12));
-    QTest::newRow("machine with an address") << "A1:B2:C3:D4:E5:F6" << may17
-                                             << "/2024-05/A1B2C3D4E5F6 20240517093012.wav";
+    QTest::newRow("machine with an address")
+        << "A1:B2:C3:D4:E5:F6" << may17 << "/2024-05/A1B2C3D4E5F6 20240517093012.wav";
     QTest::newRow("no qualifying interface") << QString() << may17 << "/2024-05/ 20240517093012.wav";
     QTest::newRow("year turn") << "00:11:22:33:44:55" << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))
                                << "/2023-12/001122334455 20231231235959.wav";

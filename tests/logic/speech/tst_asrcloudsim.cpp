@@ -65,7 +65,7 @@ void TestAsrCloudSim::sessionsBeyondTheServiceLimitLoseNothing()
     // The service ends a session after 4 s here; the module's clock runs 30
     // times faster than the real one, so it renews a session after about
     // 1.9 s, before the service would cut it.
-    sim.control("/__sim/asr", QJsonObject{{"sessionLimit", 4.0}});
+    sim.control("/__sim/asr", QJsonObject {{"sessionLimit", 4.0}});
     QElapsedTimer real;
     real.start();
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
@@ -88,9 +88,9 @@ void TestAsrCloudSim::sessionsBeyondTheServiceLimitLoseNothing()
     microphone.stop();
 
     // Let the last session come up, flush the queue into it, then end the run.
-    QTRY_VERIFY_WITH_TIMEOUT(asr.webSocket()->state() == QAbstractSocket::ConnectedState
-                                 && asr.currentAction() == AsrModule::NoAction,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        asr.webSocket()->state() == QAbstractSocket::ConnectedState && asr.currentAction() == AsrModule::NoAction,
+        10000);
     feed();
     QCOMPARE(asr.pendingCount(), 0);
     asr.finish();

@@ -22,17 +22,19 @@ QString resultMessage(const QString& pgs, const QStringList& words, bool isFinis
 {
     QJsonArray ws;
     for (const QString& word : words)
-        ws.append(QJsonObject{{"bg", 0}, {"cw", QJsonArray{QJsonObject{{"w", word}, {"sc", 0}}}}});
-    QJsonObject text{{"ws", ws}, {"sn", 1}};
+        ws.append(QJsonObject {{"bg", 0}, {"cw", QJsonArray {QJsonObject {{"w", word}, {"sc", 0}}}}});
+    QJsonObject text {{"ws", ws}, {"sn", 1}};
     if (!pgs.isEmpty())
         text.insert("pgs", pgs);
-    const QJsonObject data{{"text", text}, {"is_finish", isFinish}, {"is_last", false}};
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"action", "result"}, {"code", "0"}, {"data", data}}).toJson(QJsonDocument::Compact));
+    const QJsonObject data {{"text", text}, {"is_finish", isFinish}, {"is_last", false}};
+    return QString::fromUtf8(QJsonDocument(
+        QJsonObject {{"action", "result"}, {"code", "0"},
+            {"data", data}}).toJson(QJsonDocument::Compact));
 }
 
 // A module whose session clock and replay pause the test controls.
-struct Harness {
+struct Harness
+{
     AsrModule asr;
     qint64 clockMs = 1700000000000;
     QList<int> pauses;
@@ -157,10 +159,10 @@ void TestAsrModule::urlIsSigned()
     const QByteArray paramText = QByteArray::fromBase64(paramBase64.toLatin1());
     const QString auth = AsrModule::authId(AppHelper::macAddress());
     QCOMPARE(QString::fromUtf8(paramText),
-             QString("{\"aue\":\"raw\",\"auth_id\":\"%1\",\"close_delay\":\"200\",\"data_type\":\"audio\","
-                     "\"dwa\":\"wpgs\",\"interact_mode\":\"continuous\",\"ptt\":\"1\",\"result_level\":\"complete\","
-                     "\"sample_rate\":\"16000\",\"scene\":\"main\",\"vad_bos\":\"1000\"}")
-                 .arg(auth));
+        QString("{\"aue\":\"raw\",\"auth_id\":\"%1\",\"close_delay\":\"200\",\"data_type\":\"audio\","
+                "\"dwa\":\"wpgs\",\"interact_mode\":\"continuous\",\"ptt\":\"1\",\"result_level\":\"complete\","
+                "\"sample_rate\":\"16000\",\"scene\":\"main\",\"vad_bos\":\"1000\"}")
+            .arg(auth));
     QCOMPARE(QString::fromLatin1(paramText.toBase64()), paramBase64);
     const QByteArray expected = QCryptographicHash::hash(
         ("5e1f7e57a5e1a5e10000cafec10d51b0" + curtime + paramBase64).toUtf8(), QCryptographicHash::Sha256);
@@ -177,13 +179,20 @@ void TestAsrModule::scene_data()
     QTest::addColumn<int>("flags");
     QTest::addColumn<QString>("scene");
 
-    QTest::newRow("subtitle run in en") << true << "en" << "zh" << ShowSubtitle << "english";
-    QTest::newRow("subtitle run in EN") << true << "EN" << "zh" << ShowSubtitle << "main";
-    QTest::newRow("subtitle run in en-us") << true << "en-us" << "en" << ShowSubtitle << "main";
-    QTest::newRow("subtitle run in zh, record language en") << true << "zh" << "en" << (ShowSubtitle | 0x3) << "main";
-    QTest::newRow("recording in en") << true << "zh" << "en" << 0x3 << "english";
-    QTest::newRow("recording in zh") << true << "en" << "zh" << 0 << "main";
-    QTest::newRow("no context") << false << "en" << "en" << ShowSubtitle << "main";
+    QTest::newRow("subtitle run in en") << true << "en"
+                                        << "zh" << ShowSubtitle << "english";
+    QTest::newRow("subtitle run in EN") << true << "EN"
+                                        << "zh" << ShowSubtitle << "main";
+    QTest::newRow("subtitle run in en-us") << true << "en-us"
+                                           << "en" << ShowSubtitle << "main";
+    QTest::newRow("subtitle run in zh, record language en") << true << "zh"
+                                                            << "en" << (ShowSubtitle | 0x3) << "main";
+    QTest::newRow("recording in en") << true << "zh"
+                                     << "en" << 0x3 << "english";
+    QTest::newRow("recording in zh") << true << "en"
+                                     << "zh" << 0 << "main";
+    QTest::newRow("no context") << false << "en"
+                                << "en" << ShowSubtitle << "main";
 }
 
 void TestAsrModule::scene()
@@ -274,7 +283,8 @@ void TestAsrModule::resultToString()
     result.isCorrectFinish = true;
     result.isFinish = 1;
     QCOMPARE(result.toString(), QString(",text : a,finishText : b,isCorrectFinish : true,isFinish : 1"));
-    QCOMPARE(AsrModule::AsrResult().toString(), QString(",text : ,finishText : ,isCorrectFinish : false,isFinish : -1"));
+    QCOMPARE(
+        AsrModule::AsrResult().toString(), QString(",text : ,finishText : ,isCorrectFinish : false,isFinish : -1"));
 }
 
 void TestAsrModule::messagesWithoutResult_data()
@@ -282,17 +292,26 @@ void TestAsrModule::messagesWithoutResult_data()
     QTest::addColumn<QString>("msg");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("not JSON") << "{\"action\": \"result\", " << "not object";
-    QTest::newRow("empty") << "" << "not object";
-    QTest::newRow("array") << "[1, 2]" << "not object";
-    QTest::newRow("string") << "\"result\"" << "not object";
+    QTest::newRow("not JSON") << "{\"action\": \"result\", "
+                              << "not object";
+    QTest::newRow("empty") << ""
+                           << "not object";
+    QTest::newRow("array") << "[1, 2]"
+                           << "not object";
+    QTest::newRow("string") << "\"result\""
+                            << "not object";
     QTest::newRow("non-zero code") << "{\"action\":\"error\",\"code\":\"10105\",\"desc\":\"illegal access\"}"
                                    << "识别出错： response:";
-    QTest::newRow("numeric code 0") << "{\"action\":\"result\",\"code\":0,\"data\":{}}" << "识别出错： response:";
-    QTest::newRow("code missing") << "{\"action\":\"result\",\"data\":{}}" << "识别出错： response:";
-    QTest::newRow("started") << "{\"action\":\"started\",\"code\":\"0\",\"data\":\"\"}" << "";
-    QTest::newRow("action missing") << "{\"code\":\"0\",\"data\":{}}" << "";
-    QTest::newRow("action of another type") << "{\"code\":\"0\",\"action\":[\"result\"]}" << "";
+    QTest::newRow("numeric code 0") << "{\"action\":\"result\",\"code\":0,\"data\":{}}"
+                                    << "识别出错： response:";
+    QTest::newRow("code missing") << "{\"action\":\"result\",\"data\":{}}"
+                                  << "识别出错： response:";
+    QTest::newRow("started") << "{\"action\":\"started\",\"code\":\"0\",\"data\":\"\"}"
+                             << "";
+    QTest::newRow("action missing") << "{\"code\":\"0\",\"data\":{}}"
+                                    << "";
+    QTest::newRow("action of another type") << "{\"code\":\"0\",\"action\":[\"result\"]}"
+                                            << "";
     QTest::newRow("deep nesting") << QString(5000, '[') + QString(5000, ']') << "not object";
 }
 
@@ -316,20 +335,27 @@ void TestAsrModule::hostileResultsKeepTheTexts_data()
     QTest::addColumn<QString>("sentence"); // after the message; "保留" was there before
 
     const QString head = "{\"action\":\"result\",\"code\":\"0\",";
-    QTest::newRow("data missing") << head + "\"x\":1}" << "保留";
-    QTest::newRow("data a string") << head + "\"data\":\"text\"}" << "保留";
-    QTest::newRow("text an array") << head + "\"data\":{\"text\":[1]}}" << "保留";
-    QTest::newRow("pgs a number") << head + "\"data\":{\"text\":{\"pgs\":1,\"ws\":[]}}}" << "保留";
+    QTest::newRow("data missing") << head + "\"x\":1}"
+                                  << "保留";
+    QTest::newRow("data a string") << head + "\"data\":\"text\"}"
+                                   << "保留";
+    QTest::newRow("text an array") << head + "\"data\":{\"text\":[1]}}"
+                                   << "保留";
+    QTest::newRow("pgs a number") << head + "\"data\":{\"text\":{\"pgs\":1,\"ws\":[]}}}"
+                                  << "保留";
     QTest::newRow("pgs unknown") << head + "\"data\":{\"text\":{\"pgs\":\"xyz\",\"ws\":[{\"cw\":[{\"w\":\"a\"}]}]}}}"
                                  << "保留";
-    QTest::newRow("ws an object") << head + "\"data\":{\"text\":{\"pgs\":\"rpl\",\"ws\":{\"cw\":1}}}}" << "";
+    QTest::newRow("ws an object") << head + "\"data\":{\"text\":{\"pgs\":\"rpl\",\"ws\":{\"cw\":1}}}}"
+                                  << "";
     QTest::newRow("cw entries of wrong types")
         << head + "\"data\":{\"text\":{\"pgs\":\"rpl\",\"ws\":[1,\"a\",null,{\"cw\":[1,{\"w\":5},{\"w\":\"ok\"}]}]}}}"
         << "ok";
-    QTest::newRow("is_finish a string") << head + "\"data\":{\"is_finish\":\"yes\",\"text\":{\"pgs\":\"rpl\"}}}" << "";
+    QTest::newRow("is_finish a string") << head + "\"data\":{\"is_finish\":\"yes\",\"text\":{\"pgs\":\"rpl\"}}}"
+                                        << "";
     QTest::newRow("very long text") << resultMessage("rpl", {QString(1 << 20, QChar(0x4e00))})
                                     << QString(1 << 20, QChar(0x4e00));
-    QTest::newRow("nested candidates") << head + "\"data\":{\"text\":{\"pgs\":\"rpl\",\"ws\":[{\"cw\":[{\"w\":{\"w\":\"x\"}}]}]}}}"
+    QTest::newRow("nested candidates") << head
+            + "\"data\":{\"text\":{\"pgs\":\"rpl\",\"ws\":[{\"cw\":[{\"w\":{\"w\":\"x\"}}]}]}}}"
                                        << "";
 }
 

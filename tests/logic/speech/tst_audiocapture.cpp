@@ -74,9 +74,9 @@ void TestAudioCapture::initTestCase()
 
     // Root is only warned about without --system.
     server.setProcessChannelMode(QProcess::ForwardedChannels);
-    server.start("/usr/bin/pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                         "--system=false", "--disallow-exit", "--log-level=error", "-F",
-                                         script.fileName()});
+    server.start("/usr/bin/pulseaudio",
+        {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--system=false", "--disallow-exit",
+            "--log-level=error", "-F", script.fileName()});
     QVERIFY2(server.waitForStarted(10000), qPrintable(server.errorString()));
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {
@@ -89,8 +89,8 @@ void TestAudioCapture::initTestCase()
 
     // A 440 Hz tone at half scale, longer than the capture.
     tonePath = dir + "/tone.wav";
-    QVERIFY(run("/usr/bin/sox", {"-n", "-r", "16000", "-c", "1", "-b", "16", tonePath, "synth", "30", "sine", "440",
-                                 "vol", "0.5"}));
+    QVERIFY(run("/usr/bin/sox",
+        {"-n", "-r", "16000", "-c", "1", "-b", "16", tonePath, "synth", "30", "sine", "440", "vol", "0.5"}));
 }
 
 void TestAudioCapture::cleanupTestCase()

@@ -61,8 +61,7 @@ void TestAudioFile::firstStartNamesCacheAfterFreshUuid()
     AudioFile first;
     first.start();
     const QString name = first.fileName();
-    const QRegularExpression uuidPcm(
-        "^" + QRegularExpression::escape(appDir->filePath("/record/temp/"))
+    const QRegularExpression uuidPcm("^" + QRegularExpression::escape(appDir->filePath("/record/temp/"))
         + "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.pcm$");
     QVERIFY2(uuidPcm.match(name).hasMatch(), qPrintable(name));
     QVERIFY(QFile::exists(name));

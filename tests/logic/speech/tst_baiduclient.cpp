@@ -14,19 +14,19 @@
 #include <clocale>
 
 namespace {
-struct Sent {
+struct Sent
+{
     QString url;
     QByteArray body;
 };
 
 QByteArray successReply(const QString& dst)
 {
-    const QByteArray inner = QJsonDocument(QJsonObject{{"from", "cn"}, {"to", "en"},
-                                                       {"trans_result", QJsonObject{{"src", "x"}, {"dst", dst}}}})
+    const QByteArray inner = QJsonDocument(
+        QJsonObject {{"from", "cn"}, {"to", "en"}, {"trans_result", QJsonObject {{"src", "x"}, {"dst", dst}}}})
                                  .toJson(QJsonDocument::Compact);
-    return QJsonDocument(QJsonObject{{"header", QJsonObject{{"code", 0}, {"message", "success"}}},
-                                     {"payload", QJsonObject{{"result", QJsonObject{{"text",
-                                                                                     QString(inner.toBase64())}}}}}})
+    return QJsonDocument(QJsonObject {{"header", QJsonObject {{"code", 0}, {"message", "success"}}},
+                             {"payload", QJsonObject {{"result", QJsonObject {{"text", QString(inner.toBase64())}}}}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -46,7 +46,7 @@ public:
                     return;
                 const QByteArray body = "{\"message\":\"HMAC signature does not match\"}";
                 socket->write("HTTP/1.1 " + this->status + "\r\nContent-Type: application/json\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                 socket->disconnectFromHost();
             });
         });
@@ -93,8 +93,10 @@ void TestBaiduClient::init()
     QDir().mkpath(appDir->filePath("/config"));
     log = LogCapture::install();
     sent.clear();
-    BaiduClient::instance().setTransport([this](const QString& url, const QByteArray& body, BaiduClient::SuccessHook,
-                                                BaiduClient::FailHook) { sent.append({url, body}); });
+    BaiduClient::instance().setTransport(
+        [this](const QString& url, const QByteArray& body, BaiduClient::SuccessHook, BaiduClient::FailHook) {
+            sent.append({url, body});
+        });
 }
 
 void TestBaiduClient::cleanup()
@@ -109,31 +111,33 @@ void TestBaiduClient::cleanup()
 void TestBaiduClient::signatureMatchesPublishedExample()
 {
     QCOMPARE(BaiduClient::signature("iat-api.xfyun.cn", "Wed, 10 Jul 2019 07:35:43 GMT", "GET /v2/iat HTTP/1.1",
-                                    "secretxxxxxxxx2df7900c09xxxxxxxx"),
-             std::string("Hp3Ty4ZkSBmL8jKyOLpQiv9Sr5nvmeYEH7WsL/ZO2Jg="));
+                 "secretxxxxxxxx2df7900c09xxxxxxxx"),
+        std::string("Hp3Ty4ZkSBmL8jKyOLpQiv9Sr5nvmeYEH7WsL/ZO2Jg="));
 }
 
 void TestBaiduClient::signedUrl()
 {
-    const std::string url
-        = BaiduClient::signUrl("wss://iat-api.xfyun.cn/v2/iat", "keyxxxxxxxx8ee279348519exxxxxxxx",
-                               "secretxxxxxxxx2df7900c09xxxxxxxx", "GET /v2/iat HTTP/1.1", "Wed, 10 Jul 2019 07:35:43 GMT");
+    const std::string url = BaiduClient::signUrl("wss://iat-api.xfyun.cn/v2/iat", "keyxxxxxxxx8ee279348519exxxxxxxx",
+        "secretxxxxxxxx2df7900c09xxxxxxxx", "GET /v2/iat HTTP/1.1", "Wed, 10 Jul 2019 07:35:43 GMT");
     const QString text = QString::fromStdString(url);
     QVERIFY2(text.startsWith("wss://iat-api.xfyun.cn/v2/iat?authorization="), qPrintable(text));
     QVERIFY(text.endsWith("&host=iat-api.xfyun.cn&date=Wed%2C%2010%20Jul%202019%2007%3A35%3A43%20GMT"));
     const QString authorization = text.section("?authorization=", 1).section('&', 0, 0);
     QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(authorization.toLatin1())),
-             QString("api_key=\"keyxxxxxxxx8ee279348519exxxxxxxx\", algorithm=\"hmac-sha256\", "
-                     "headers=\"host date request-line\", signature=\"Hp3Ty4ZkSBmL8jKyOLpQiv9Sr5nvmeYEH7WsL/ZO2Jg=\""));
+        QString("api_key=\"keyxxxxxxxx8ee279348519exxxxxxxx\", algorithm=\"hmac-sha256\", "
+                "headers=\"host date request-line\", signature=\"Hp3Ty4ZkSBmL8jKyOLpQiv9Sr5nvmeYEH7WsL/ZO2Jg=\""));
 }
 
 void TestBaiduClient::host_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("host");
-    QTest::newRow("https with path") << "https://itrans.example.com/v1/its" << "itrans.example.com";
-    QTest::newRow("port kept") << "http://127.0.0.1:8123/v1/its" << "127.0.0.1:8123";
-    QTest::newRow("no path") << "https://host.example" << "host.example";
+    QTest::newRow("https with path") << "https://itrans.example.com/v1/its"
+                                     << "itrans.example.com";
+    QTest::newRow("port kept") << "http://127.0.0.1:8123/v1/its"
+                               << "127.0.0.1:8123";
+    QTest::newRow("no path") << "https://host.example"
+                             << "host.example";
 }
 
 void TestBaiduClient::host()
@@ -154,12 +158,12 @@ void TestBaiduClient::dateIsEnglishWhateverTheLocale()
     Q_UNUSED(lcTime)
 
     QCOMPARE(BaiduClient::httpDate(QDateTime(QDate(2019, 7, 10), QTime(7, 35, 43), Qt::UTC)),
-             std::string("Wed, 10 Jul 2019 07:35:43 GMT"));
+        std::string("Wed, 10 Jul 2019 07:35:43 GMT"));
     // Another offset is converted to UTC first.
     QCOMPARE(BaiduClient::httpDate(QDateTime(QDate(2024, 3, 5), QTime(1, 1, 2), Qt::OffsetFromUTC, -7 * 3600)),
-             std::string("Tue, 05 Mar 2024 08:01:02 GMT"));
+        std::string("Tue, 05 Mar 2024 08:01:02 GMT"));
     QCOMPARE(BaiduClient::httpDate(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59), Qt::UTC)),
-             std::string("Sun, 31 Dec 2023 23:59:59 GMT"));
+        std::string("Sun, 31 Dec 2023 23:59:59 GMT"));
 
     std::setlocale(LC_TIME, "C");
     QLocale::setDefault(before);
@@ -167,14 +171,14 @@ void TestBaiduClient::dateIsEnglishWhateverTheLocale()
 
 void TestBaiduClient::productionSignatureCoversPostOfTheServicePath()
 {
-    const QString url = QString::fromStdString(
-        BaiduClient::signUrl("https://its.example.com/v1/its", "key", "secret", "/v1/its"));
+    const QString url
+        = QString::fromStdString(BaiduClient::signUrl("https://its.example.com/v1/its", "key", "secret", "/v1/its"));
     const QString date = QUrl::fromPercentEncoding(url.section("&date=", 1).toLatin1());
     const QDateTime when = QLocale::c().toDateTime(date, "ddd, dd MMM yyyy hh:mm:ss 'GMT'");
     QVERIFY2(when.isValid(), qPrintable(date));
     QVERIFY(qAbs(QDateTime::currentDateTimeUtc().secsTo(QDateTime(when.date(), when.time(), Qt::UTC))) < 60);
-    const std::string expected = BaiduClient::signUrl("https://its.example.com/v1/its", "key", "secret",
-                                                      "POST /v1/its HTTP/1.1", date.toStdString());
+    const std::string expected = BaiduClient::signUrl(
+        "https://its.example.com/v1/its", "key", "secret", "POST /v1/its HTTP/1.1", date.toStdString());
     QCOMPARE(url, QString::fromStdString(expected));
     QCOMPARE(log->count("url: \"" + url + "\""), 1);
 }
@@ -187,12 +191,36 @@ void TestBaiduClient::request_data()
     QTest::addColumn<QString>("sentFrom");
     QTest::addColumn<QString>("sentTo");
 
-    QTest::newRow("ZH to en") << "今天天气很好。" << "ZH" << "en" << "cn" << "en";
-    QTest::newRow("en to zh") << "Hello world." << "en" << "zh" << "en" << "cn";
-    QTest::newRow("Zh to ja") << "你好" << "Zh" << "ja" << "cn" << "ja";
-    QTest::newRow("cn stays") << "你好" << "cn" << "en" << "cn" << "en";
-    QTest::newRow("double quote in the text") << "He said \"hi\" \\ {}" << "en" << "zh" << "en" << "cn";
-    QTest::newRow("quote in a language code") << "x" << "e\"n" << "zh" << "e\"n" << "cn";
+    QTest::newRow("ZH to en") << "今天天气很好。"
+                              << "ZH"
+                              << "en"
+                              << "cn"
+                              << "en";
+    QTest::newRow("en to zh") << "Hello world."
+                              << "en"
+                              << "zh"
+                              << "en"
+                              << "cn";
+    QTest::newRow("Zh to ja") << "你好"
+                              << "Zh"
+                              << "ja"
+                              << "cn"
+                              << "ja";
+    QTest::newRow("cn stays") << "你好"
+                              << "cn"
+                              << "en"
+                              << "cn"
+                              << "en";
+    QTest::newRow("double quote in the text") << "He said \"hi\" \\ {}"
+                                              << "en"
+                                              << "zh"
+                                              << "en"
+                                              << "cn";
+    QTest::newRow("quote in a language code") << "x"
+                                              << "e\"n"
+                                              << "zh"
+                                              << "e\"n"
+                                              << "cn";
 }
 
 void TestBaiduClient::request()
@@ -235,9 +263,9 @@ void TestBaiduClient::emptySentenceSendsNothing()
 
     // The body as it goes out, members in their order.
     QCOMPARE(BaiduClient::requestBody("c10d51b1", "cn", "en", "A"),
-             QByteArray("{ \"header\": { \"app_id\": \"c10d51b1\", \"status\": 3, \"res_id\": \"its_en_cn_word\" }, "
-                        "\"parameter\": { \"its\": { \"from\": \"cn\", \"to\": \"en\", \"result\": {} } }, "
-                        "\"payload\": { \"input_data\": { \"encoding\": \"utf8\", \"status\": 3, \"text\": \"QQ==\" } } }"));
+        QByteArray("{ \"header\": { \"app_id\": \"c10d51b1\", \"status\": 3, \"res_id\": \"its_en_cn_word\" }, "
+                   "\"parameter\": { \"its\": { \"from\": \"cn\", \"to\": \"en\", \"result\": {} } }, "
+                   "\"payload\": { \"input_data\": { \"encoding\": \"utf8\", \"status\": 3, \"text\": \"QQ==\" } } }"));
 }
 
 void TestBaiduClient::reply_data()
@@ -248,7 +276,7 @@ void TestBaiduClient::reply_data()
 
     const QByteArray okHeader = "{\"header\":{\"code\":0,\"message\":\"success\"},";
     QTest::newRow("translation") << successReply("The weather is nice today.")
-                                 << QStringList{"The weather is nice today."} << "";
+                                 << QStringList {"The weather is nice today."} << "";
     QTest::newRow("error code") << QByteArray("{\"header\":{\"code\":10313,\"message\":\"invalid appid\"}}")
                                 << QStringList() << "invalid appid";
     QTest::newRow("error code with payload")
@@ -259,10 +287,10 @@ void TestBaiduClient::reply_data()
     QTest::newRow("no payload") << okHeader + "\"x\":1}" << QStringList() << "";
     QTest::newRow("payload an array") << okHeader + "\"payload\":[]}" << QStringList() << "";
     QTest::newRow("result without text") << okHeader + "\"payload\":{\"result\":{}}}" << QStringList() << "";
-    QTest::newRow("text not Base64 JSON") << okHeader + "\"payload\":{\"result\":{\"text\":\"%%%\"}}}"
-                                          << QStringList{""} << "";
+    QTest::newRow("text not Base64 JSON")
+        << okHeader + "\"payload\":{\"result\":{\"text\":\"%%%\"}}}" << QStringList {""} << "";
     QTest::newRow("dst missing") << okHeader + "\"payload\":{\"result\":{\"text\":\"eyJ0cmFuc19yZXN1bHQiOnt9fQ==\"}}}"
-                                 << QStringList{""} << "";
+                                 << QStringList {""} << "";
     QTest::newRow("no header") << QByteArray("{\"payload\":{}}") << QStringList() << "";
     QTest::newRow("header without code") << QByteArray("{\"header\":{\"message\":\"m\"}}") << QStringList() << "";
     QTest::newRow("header a string") << QByteArray("{\"header\":\"code\"}") << QStringList() << "";
@@ -336,8 +364,8 @@ void TestBaiduClient::translatesThroughTheSimulator()
         zhEn.append(t);
     });
     BaiduClient::instance().translate("Hello world.", "en", "zh", [&](const QString& t, int) { enZh.append(t); });
-    QTRY_COMPARE(zhEn, QStringList{"The weather is nice today."});
-    QTRY_COMPARE(enZh, QStringList{"你好，世界。"});
+    QTRY_COMPARE(zhEn, QStringList {"The weather is nice today."});
+    QTRY_COMPARE(enZh, QStringList {"你好，世界。"});
 
     const QJsonArray requests = sim.get("/__sim/translate/requests").value("requests").toArray();
     QCOMPARE(requests.size(), 2);
