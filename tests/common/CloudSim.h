@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+// Runs the local cloud simulator (tools/cloudsim/cloudsim.py) for one test:
+// start() launches it on a free port and waits for its "listening" line, the
+// destructor stops it. control() and get() talk to its /__sim/ endpoints with
+// blocking requests (see tools/cloudsim/README.md for every endpoint).
+class CloudSim
+{
+public:
+    CloudSim() = default;
+    ~CloudSim() { stop(); }
+    CloudSim(const CloudSim&) = delete;
+    CloudSim& operator=(const CloudSim&) = delete;
+
+    static QString script()
+    {
+        QString path = qEnvironmentVariable("PELMAR_CLOUDSIM");
+#ifdef PELMAR_SOURCE_DIR
+        if (path.isEmpty())
+            path = QStringLiteral(PELMAR_SOURCE_DIR "/tools/cloudsim/cloudsim.py");
+#endif
+        return path;
+    }
+
+    bool start(const QStringList& extraArgs = {}, int timeoutMs = 15000)
+    {
+        stop();
+        buffer.clear();
+        process.setProgram(QStringLiteral("/usr/bin/python3"));
+        process.setArguments(QStringList { script(), QStringLiteral("--port"), QStringLiteral("0"),
+                                 QStringLiteral("--quiet"), QStringLiteral("--exit-on-stdin-eof") }
+            + extraArgs);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        if (!process.waitForStarted(timeoutMs))
+            return false;
+        static const QRegularExpression line(QStringLiteral("^cloudsim listening on 127\\.0\\.0\\.1:(\\d+)$"),
+            QRegularExpression::MultilineOption);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            buffer += process.readAllStandardOutput();
+            const QRegularExpressionMatch m = line.match(QString::fromUtf8(buffer));
+            if (m.hasMatch()) {
+                simPort = m.captured(1).toUShort();
+                return true;
+            }
+        }
+        stop();
+        return false;
+    }
+
+    void stop()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(3000)) {
+                process.kill();
+                process.waitForFinished(3000);
+            }
+        }
+        simPort = 0;
+    }
+
+    bool isRunning() const { return simPort != 0 && process.state() == QProcess::Running; }
+    quint16 port() const { return simPort; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(simPort); }
+    QString serviceBase() const { return baseUrl() + QStringLiteral("/api/"); }
+    QString updateUrl() const { return baseUrl() + QStringLiteral("/getUpdateInfo"); }
+
+    // POST of a JSON object to a control path ("/__sim/faults", ...); the answer as an object.
+    QJsonObject control(const QString& path, const QJsonObject& json = {}, int* status = nullptr)
+    {
+        return toObject(send("POST", path, QJsonDocument(json).toJson(QJsonDocument::Compact), status));
+    }
+
+    // GET of any path; the raw body, and the HTTP status when asked for.
+    QByteArray getRaw(const QString& path, int* status = nullptr) { return send("GET", path, {}, status); }
+    QJsonObject get(const QString& path, int* status = nullptr) { return toObject(getRaw(path, status)); }
+
+    void reset() { control(QStringLiteral("/__sim/reset")); }
+
+    // Newest verification code sent to a phone number or e-mail address.
+    QString verifyCode(const QString& account)
+    {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("account"), account);
+        return get(QStringLiteral("/__sim/codes?") + q.toString(QUrl::FullyEncoded))
+            .value(QStringLiteral("latest"))
+            .toString();
+    }
+
+private:
+    static QJsonObject toObject(const QByteArray& body) { return QJsonDocument::fromJson(body).object(); }
+
+    QByteArray send(const QByteArray& verb, const QString& path, const QByteArray& body, int* status,
+        int timeoutMs = 10000)
+    {
+        QNetworkAccessManager manager;
+        manager.setProxy(QNetworkProxy::NoProxy);
+        QNetworkRequest request(QUrl(baseUrl() + path));
+        if (!body.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = manager.sendCustomRequest(request, verb, body);
+        QEventLoop loop;
+        QTimer::singleShot(timeoutMs, reply, &QNetworkReply::abort);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        if (status)
+            *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray answer = reply->readAll();
+        delete reply;
+        return answer;
+    }
+
+    QProcess process;
+    QByteArray buffer;
+    quint16 simPort = 0;
+};

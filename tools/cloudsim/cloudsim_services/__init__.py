@@ -1,0 +1,1 @@
+"""Services of the local cloud simulator, one module per remote service."""
