@@ -141,8 +141,11 @@ void finishRequest(const RequestContext& context, QNetworkReply* reply)
         } else {
             text = QStringLiteral("下载完成");
         }
-        if (failCode != 0 && state.file.isOpen())
+        if (failCode != 0 && state.file.isOpen()) {
+            // Discards the temporary file now; the target stays as it was.
             state.file.cancelWriting();
+            state.file.commit();
+        }
     } else if (reply->error() != QNetworkReply::NoError) {
         failMessage = reply->errorString();
         failCode = reply->error();
