@@ -35,4 +35,53 @@
         <translation>Air mouse</translation>
     </message>
 </context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>请插入翻页笔接收器</source>
+        <translation>Please plug in the presenter receiver</translation>
+    </message>
+    <message>
+        <source>显示主界面</source>
+        <translation>Show main window</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>QUIMessageBox</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>消息: </source>
+        <translation>Message: </translation>
+    </message>
+    <message>
+        <source>确认: </source>
+        <translation>Confirm: </translation>
+    </message>
+    <message>
+        <source>错误: </source>
+        <translation>Error: </translation>
+    </message>
+    <message>
+        <source>   对话框%1秒内会关闭</source>
+        <translation>   Closes in %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>TUI</name>
+    <message>
+        <source>程序已经在运行，请不要同时开启两个程序!</source>
+        <translation>The program is already running. Please do not start it twice!</translation>
+    </message>
+</context>
 </TS>

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QSaveFile>
 
@@ -21,6 +22,11 @@ DeviceConfigHelper* DeviceConfigHelper::instance()
 QString DeviceConfigHelper::settingDir()
 {
     return AppHelper::appDir() + QStringLiteral("/config/setting/");
+}
+
+QString DeviceConfigHelper::unreadableDir()
+{
+    return AppHelper::appDir() + QStringLiteral("/config/setting-unreadable/");
 }
 
 QString DeviceConfigHelper::fileNameOf(const QString& key)
@@ -77,6 +83,7 @@ void DeviceConfigHelper::loadAll()
             object = document.object();
         } else {
             LOG_WARN() << "settings file is not a JSON object, defaults used:" << path;
+            self->unreadable.insert(QFileInfo(path).absoluteFilePath());
         }
 
         auto setting = std::make_unique<LasserControlSetting>();
@@ -108,6 +115,10 @@ bool DeviceConfigHelper::saveAll()
     }
     for (const LasserControlSetting* setting : qAsConst(self->table)) {
         const QString path = settingFile(setting->serialNumber);
+        if (!self->keepUnreadable(path)) {
+            allWritten = false;
+            continue;
+        }
         // Written beside and renamed over the old file: a crash or a full disk
         // leaves the previous file intact.
         QSaveFile file(path);
@@ -125,6 +136,26 @@ bool DeviceConfigHelper::saveAll()
     return allWritten;
 }
 
+bool DeviceConfigHelper::keepUnreadable(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!unreadable.contains(absolute) || !QFileInfo::exists(absolute))
+        return true;
+    const QString fileName = QFileInfo(absolute).fileName();
+    const QString dir = unreadableDir();
+    QDir().mkpath(dir);
+    QString copy = dir + fileName;
+    for (int n = 1; QFileInfo::exists(copy); ++n)
+        copy = dir + fileName + QLatin1Char('.') + QString::number(n);
+    if (!QFile::copy(absolute, copy)) {
+        LOG_WARN() << "settings file left as it is, it cannot be kept aside:" << absolute;
+        return false;
+    }
+    LOG_WARN() << "unreadable settings file kept as" << copy;
+    unreadable.remove(absolute);
+    return true;
+}
+
 QStringList DeviceConfigHelper::keys()
 {
     return instance()->table.keys();
@@ -135,4 +166,5 @@ void DeviceConfigHelper::clear()
     DeviceConfigHelper* self = instance();
     self->table.clear();
     self->objects.clear();
+    self->unreadable.clear();
 }

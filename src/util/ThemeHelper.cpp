@@ -53,6 +53,10 @@ void ThemeHelper::applyTheme(int index)
 
 bool ThemeHelper::applyStyleSheetFile(const QString& path)
 {
+    // Style sheets belong to a widget application.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -64,7 +68,7 @@ bool ThemeHelper::applyStyleSheetFile(const QString& path)
     const QColor colour(qss.mid(paletteColourOffset, 7));
     // A sheet without the palette line still applies; the palette stays.
     if (colour.isValid())
-        qApp->setPalette(QPalette(colour));
-    qApp->setStyleSheet(qss);
+        QApplication::setPalette(QPalette(colour));
+    app->setStyleSheet(qss);
     return true;
 }

@@ -242,7 +242,11 @@ class Vendor:
         return envelope(msg="保存成功", data=self.store.save_record(record))
 
     async def unknown(self, request):
-        return envelope(rc="404", msg="接口不存在", status=404)
+        if request.path[len("/api/"):] in OPERATIONS:
+            return web.json_response({"status": 405, "msg": "请求方法不支持", "rc": "405", "data": ""}, status=405,
+                                     dumps=lambda o: json.dumps(o, ensure_ascii=False))
+        return web.json_response({"status": 404, "msg": "接口不存在", "rc": "404", "data": ""}, status=404,
+                                 dumps=lambda o: json.dumps(o, ensure_ascii=False))
 
     async def share_page(self, request):
         code = request.query.get("code", "")
@@ -260,17 +264,25 @@ class Vendor:
         return web.Response(content_type="text/html", charset="utf-8", text=page)
 
 
+# operation -> (method, handler name)
+OPERATIONS = {
+    "getLoginVerifyCode.json": ("POST", "get_login_verify_code"),
+    "mailVerifyCode": ("POST", "mail_verify_code"),
+    "recordLogin.json": ("POST", "record_login"),
+    "registerAndModifyPwd": ("POST", "register_and_modify_pwd"),
+    "mailForgetPwd": ("POST", "mail_forget_pwd"),
+    "getRecords.json": ("POST", "get_records"),
+    "deleteRecord": ("POST", "delete_record"),
+    "generateRecordShareKey": ("GET", "generate_record_share_key"),
+    "editiorSaveRecord": ("POST", "editior_save_record"),
+}
+
+
 def register(app, vendor):
     r = app.router
-    r.add_post("/api/getLoginVerifyCode.json", vendor.get_login_verify_code)
-    r.add_post("/api/mailVerifyCode", vendor.mail_verify_code)
-    r.add_post("/api/recordLogin.json", vendor.record_login)
-    r.add_post("/api/registerAndModifyPwd", vendor.register_and_modify_pwd)
-    r.add_post("/api/mailForgetPwd", vendor.mail_forget_pwd)
-    r.add_post("/api/getRecords.json", vendor.get_records)
-    r.add_post("/api/deleteRecord", vendor.delete_record)
-    r.add_get("/api/generateRecordShareKey", vendor.generate_record_share_key)
-    r.add_post("/api/editiorSaveRecord", vendor.editior_save_record)
+    for op, (method, handler) in OPERATIONS.items():
+        r.add_route(method, "/api/" + op, getattr(vendor, handler))
+    # wrong methods on known operations (405) and unknown operations (404)
     r.add_route("*", "/api/{tail:.*}", vendor.unknown)
     r.add_get("/record-share/index.html", vendor.share_page)
 

@@ -253,9 +253,9 @@ class VendorTest(SimTestCase):
         self.assertEqual(status, 200)
         self.assertIn("今天天气很好", page.decode("utf-8"))
         self.assertEqual(self.sim.request("GET", "/record-share/index.html?code=bogus")[0], 404)
-        # share id in a body instead of the query is refused
-        self.assertEqual(self.sim.form("generateRecordShareKey", id=str(rec["id"])), {
-            "status": 404, "msg": "接口不存在", "rc": "404", "data": ""})
+        # share id in a POST body instead of a GET query is refused
+        self.assertEqual(self.sim.form("generateRecordShareKey", id=str(rec["id"]))["rc"], "405")
+        self.assertEqual(self.sim.form("noSuchOperation")["rc"], "404")
         # delete both with the bar-joined list
         self.assertEqual(self.sim.form("deleteRecord", id="%d|%d" % (rec["id"], second["id"]))["rc"], "0")
         self.assertEqual(self.sim.form("getRecords.json", userid=uid)["data"], [])

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds a release build and starts the application.
+# Without an X display it starts a virtual one so that it also runs headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/deps.sh build run
+
+build_dir=${PELMAR_RUN_BUILD_DIR:-build-release}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DPELMAR_BUILD_TESTS=OFF -DPELMAR_BUILD_BENCH=OFF
+cmake --build "$build_dir" -j"$(nproc)"
+
+# Overlays need the global cursor position and stay-on-top windows, which Qt 5
+# only has through X11: on a Wayland session the program runs through XWayland.
+if [[ -n "${WAYLAND_DISPLAY:-}" || "${XDG_SESSION_TYPE:-}" == wayland ]]; then
+    export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
+fi
+
+cd "$build_dir"
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    echo "No display found: starting PelmarDesk on a virtual X display (Xvfb with openbox)."
+    exec dbus-run-session -- ../scripts/with-display.sh ./pelmardesk "$@"
+fi
+exec ./pelmardesk "$@"

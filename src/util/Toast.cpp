@@ -1,0 +1,71 @@
+#include "util/Toast.h"
+
+#include "util/ToastDlg.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimerEvent>
+
+Toast::Toast()
+{
+    if (QCoreApplication::instance())
+        moveToThread(QCoreApplication::instance()->thread());
+}
+
+Toast* Toast::instance()
+{
+    static Toast toast;
+    return &toast;
+}
+
+ToastDlg* Toast::dialog()
+{
+    // The window lives until the process ends; it is never deleted because
+    // the application object (which it needs) is gone by then.
+    if (!dlg)
+        dlg = new ToastDlg();
+    return dlg;
+}
+
+void Toast::show(int type, const QString& text, int timeoutMs)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, type, text, timeoutMs] { show(type, text, timeoutMs); }, Qt::QueuedConnection);
+        return;
+    }
+
+    ToastDlg* window = dialog();
+    window->setType(type);
+    window->setText(text);
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    window->placeOnScreen();
+    window->show();
+    window->raise();
+
+    if (timerId != 0)
+        killTimer(timerId);
+    timerId = startTimer(qMax(0, timeoutMs), Qt::CoarseTimer);
+}
+
+void Toast::hide()
+{
+    if (timerId != 0) {
+        killTimer(timerId);
+        timerId = 0;
+    }
+    if (dlg)
+        dlg->hide();
+}
+
+void Toast::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != timerId) {
+        QObject::timerEvent(event);
+        return;
+    }
+    killTimer(timerId);
+    timerId = 0;
+    if (dlg)
+        dlg->hide();
+}

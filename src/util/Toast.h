@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class ToastDlg;
+
+// Short notices: one toast window for the whole program that shows a line of
+// text for a given time. A new toast replaces the one on screen.
+class Toast : public QObject
+{
+    Q_OBJECT
+public:
+    enum Type { Information = 0, Error = 1, Warning = 2 };
+
+    static Toast* instance();
+
+    // Shows text on the colour of type for timeoutMs milliseconds. Safe to call
+    // from any thread: calls from elsewhere are handed to the GUI thread.
+    void show(int type, const QString& text, int timeoutMs);
+    void hide();
+
+    // The toast window, created on first use.
+    ToastDlg* dialog();
+    // Id of the running hide timer, 0 when none runs.
+    int runningTimer() const { return timerId; }
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    Toast();
+    Q_DISABLE_COPY(Toast)
+
+    ToastDlg* dlg = nullptr;
+    int timerId = 0;
+};

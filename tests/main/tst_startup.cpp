@@ -1,0 +1,116 @@
+#include "main/AppInit.h"
+#include "main/StartupHelper.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTranslator>
+#include <QWidget>
+#include <QtTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hiddenSwitch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("none") << QStringList{"/usr/bin/pelmardesk"} << false;
+        QTest::newRow("lower") << QStringList{"/usr/bin/pelmardesk", "-h"} << true;
+        QTest::newRow("capital") << QStringList{"/usr/bin/pelmardesk", "-H"} << true;
+        QTest::newRow("long form is not it") << QStringList{"pelmardesk", "--h"} << false;
+        QTest::newRow("program path itself") << QStringList{"-h"} << true;
+        QTest::newRow("among others") << QStringList{"pelmardesk", "x", "-H", "y"} << true;
+    }
+
+    void hiddenSwitch()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, hidden);
+        QCOMPARE(StartupHelper::hasHiddenSwitch(arguments), hidden);
+    }
+
+    // Only the exact language "en" installs translators; the program's own
+    // catalogue is in the resources.
+    void translators_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("en") << "en" << true;
+        QTest::newRow("EN") << "EN" << false;
+        QTest::newRow("zh") << "zh" << false;
+        QTest::newRow("en_US") << "en_US" << false;
+    }
+
+    void translators()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, english);
+        QVERIFY(QFile::exists(QStringLiteral(":/resource/translations/en.qm")));
+        const int installed = StartupHelper::installTranslators(language);
+        QCOMPARE(installed > 0, english);
+        const QString text = QCoreApplication::translate("TUI", "程序已经在运行，请不要同时开启两个程序!");
+        QCOMPARE(text.startsWith(QStringLiteral("程序")), !english);
+        // Remove what was installed so rows stay independent.
+        const auto translators = qApp->findChildren<QTranslator*>();
+        for (QTranslator* translator : translators) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+
+    void waylandSelectsXcb()
+    {
+        const QByteArray savedPlatform = qgetenv("QT_QPA_PLATFORM");
+        qunsetenv("QT_QPA_PLATFORM");
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        StartupHelper::selectPlatform();
+        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb"));
+        // A platform the user chose stays.
+        qputenv("QT_QPA_PLATFORM", "wayland");
+        StartupHelper::selectPlatform();
+        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("wayland"));
+        qunsetenv("XDG_SESSION_TYPE");
+        qputenv("QT_QPA_PLATFORM", savedPlatform);
+    }
+
+    void dragMovesOnlyMovableWindows_data()
+    {
+        QTest::addColumn<bool>("canMove");
+        QTest::newRow("canMove") << true;
+        QTest::newRow("fixed") << false;
+    }
+
+    void dragMovesOnlyMovableWindows()
+    {
+        QFETCH(bool, canMove);
+        AppInit::instance()->start();
+        QWidget window;
+        window.setProperty("canMove", canMove);
+        window.setGeometry(100, 100, 200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint start = window.pos();
+
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(start + QPoint(10, 10)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(start + QPoint(60, 40)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &move);
+        QCOMPARE(window.pos(), canMove ? start + QPoint(50, 30) : start);
+
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(start + QPoint(60, 40)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &release);
+        const QPoint afterRelease = window.pos();
+        QMouseEvent moveAgain(QEvent::MouseMove, QPointF(10, 10), QPointF(start + QPoint(200, 200)), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &moveAgain);
+        QCOMPARE(window.pos(), afterRelease);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

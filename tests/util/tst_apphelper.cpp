@@ -1,0 +1,184 @@
+#include "common/TestAppDir.h"
+#include "log/Logger.h"
+#include "util/AppHelper.h"
+#include "util/JsonHelper.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+class MemoryDestination : public Logging::Destination
+{
+public:
+    void write(const QString& message, Logging::LogLevel) override { records << message; }
+    bool isValid() override { return true; }
+    QStringList records;
+};
+} // namespace
+
+class TestAppHelper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        memory = QSharedPointer<MemoryDestination>::create();
+        Logging::Logger::instance().addDestination(memory);
+        Logging::Logger::instance().setLevel(Logging::TraceLevel);
+    }
+
+    void init() { memory->records.clear(); }
+
+    void validators_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("email simple") << "email" << "a.b-c_d@example.com" << true;
+        QTest::newRow("email several labels") << "email" << "x@mail.example.co.uk" << true;
+        QTest::newRow("email no dot after at") << "email" << "x@localhost" << false;
+        QTest::newRow("email tld too long") << "email" << "x@example.abcdefg" << false;
+        QTest::newRow("email empty local") << "email" << "@example.com" << false;
+        QTest::newRow("email double dot") << "email" << "x@example..com" << false;
+        QTest::newRow("email blank") << "email" << "x y@example.com" << false;
+        QTest::newRow("mobile 138") << "mobile" << "13812345678" << true;
+        QTest::newRow("mobile 199") << "mobile" << "19912345678" << true;
+        QTest::newRow("mobile second digit 2") << "mobile" << "12812345678" << false;
+        QTest::newRow("mobile 154 refused") << "mobile" << "15412345678" << false;
+        QTest::newRow("mobile 10 digits") << "mobile" << "1381234567" << false;
+        QTest::newRow("mobile 12 digits") << "mobile" << "138123456789" << false;
+        QTest::newRow("int") << "int" << "-42" << true;
+        QTest::newRow("int plus sign") << "int" << "+42" << false;
+        QTest::newRow("int empty") << "int" << "" << false;
+        QTest::newRow("int decimal") << "int" << "4.2" << false;
+        QTest::newRow("double") << "double" << "-4.25" << true;
+        QTest::newRow("double integer") << "double" << "7" << true;
+        QTest::newRow("double trailing point") << "double" << "7." << false;
+        QTest::newRow("double exponent") << "double" << "1e5" << false;
+    }
+
+    void validators()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        bool result = false;
+        if (kind == QLatin1String("email"))
+            result = AppHelper::isEmail(text);
+        else if (kind == QLatin1String("mobile"))
+            result = AppHelper::isMobile(text);
+        else if (kind == QLatin1String("int"))
+            result = AppHelper::isInt(text);
+        else
+            result = AppHelper::isDouble(text);
+        QCOMPARE(result, valid);
+    }
+
+    void valueOf_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("first, other case") << "Code=7&x=1" << "code" << "7";
+        QTest::newRow("last") << "Code=7&x=1" << "x" << "1";
+        QTest::newRow("absent") << "Code=7&x=1" << "y" << "";
+        QTest::newRow("empty value") << "a=&b=2" << "a" << "";
+        QTest::newRow("no ampersand") << "token=abc" << "token" << "abc";
+    }
+
+    void valueOf()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QCOMPARE(AppHelper::valueOf(text, key), value);
+    }
+
+    void trimLeadingPunctuation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("full stop") << "。你好" << "你好";
+        QTest::newRow("single comma") << "，" << "";
+        QTest::newRow("only one removed") << "!!hi" << "!hi";
+        QTest::newRow("none") << "hi." << "hi.";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void trimLeadingPunctuation()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QCOMPARE(AppHelper::trimLeadingPunctuation(text), result);
+    }
+
+    void pagingFields()
+    {
+        QVERIFY(AppHelper::isPagingField(QStringLiteral("pageIndex")));
+        QVERIFY(AppHelper::isPagingField(QStringLiteral("page")));
+        QVERIFY(!AppHelper::isPagingField(QStringLiteral("name")));
+    }
+
+    void uuidText()
+    {
+        const QString a = AppHelper::uuidText();
+        QCOMPARE(a.size(), 36);
+        QVERIFY(!a.startsWith(QLatin1Char('{')));
+        QVERIFY(a != AppHelper::uuidText());
+    }
+
+    void appDirOverrideAndFiles()
+    {
+        TestAppDir dir;
+        QCOMPARE(AppHelper::appDir(), dir.path());
+        AppHelper::makeAppDir(QStringLiteral("/a/b/c"));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("/a/b/c"))).isDir());
+        const QString path = dir.filePath(QStringLiteral("/a/file.txt"));
+        QVERIFY(AppHelper::writeTextFile(path, "one"));
+        QVERIFY(AppHelper::writeTextFile(path, "two"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("two"));
+        QVERIFY(!AppHelper::writeTextFile(dir.filePath(QStringLiteral("/missing/dir/x.txt")), "x"));
+    }
+
+    void jsonParse_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("empty") << QByteArray() << false << false << false;
+        QTest::newRow("object") << QByteArray("{\"a\":1}") << false << true << false;
+        QTest::newRow("percent encoded") << QByteArray("%7B%22a%22%3A1%7D") << true << true << false;
+        QTest::newRow("truncated") << QByteArray("{\"a\":") << false << false << true;
+        QTest::newRow("garbage") << QByteArray("<html>") << false << false << true;
+        QTest::newRow("invalid utf8") << QByteArray("\xff\xfe{") << false << false << true;
+    }
+
+    void jsonParse()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, percent);
+        QFETCH(bool, valid);
+        QFETCH(bool, logged);
+        const QJsonDocument doc = JsonHelper::Parse(data, percent);
+        QCOMPARE(!doc.isNull(), valid);
+        if (valid)
+            QCOMPARE(doc.object().value(QStringLiteral("a")).toInt(), 1);
+        QCOMPARE(memory->records.size(), logged ? 1 : 0);
+        if (logged) {
+            QVERIFY(memory->records.first().contains(QStringLiteral("JsonHelper::Parse () -   has error:")));
+            // The input itself never reaches the log.
+            QVERIFY(!memory->records.first().contains(QStringLiteral("html")));
+        }
+    }
+
+private:
+    QSharedPointer<MemoryDestination> memory;
+};
+
+QTEST_GUILESS_MAIN(TestAppHelper)
+#include "tst_apphelper.moc"

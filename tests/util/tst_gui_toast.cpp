@@ -1,0 +1,144 @@
+#include "util/Toast.h"
+#include "util/ToastDlg.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QThread>
+#include <QtTest>
+
+class TestToast : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Toast::instance()->hide(); }
+
+    void kinds_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("information") << 0 << QColor(0x99, 0x99, 0x99);
+        QTest::newRow("error") << 1 << QColor(0xFE, 0xAA, 0x33);
+        QTest::newRow("warning") << 2 << QColor(0xFF, 0x51, 0x51, 200);
+        QTest::newRow("unknown is a warning") << 7 << QColor(0xFF, 0x51, 0x51, 200);
+        QTest::newRow("negative is a warning") << -1 << QColor(0xFF, 0x51, 0x51, 200);
+    }
+
+    void kinds()
+    {
+        QFETCH(int, type);
+        QFETCH(QColor, colour);
+        Toast::instance()->show(type, QStringLiteral("提示"), 5000);
+        ToastDlg* dlg = Toast::instance()->dialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            QCOMPARE(dlg->palette().color(group, QPalette::Window), colour);
+        QCOMPARE(dlg->text(), QStringLiteral("提示"));
+        QVERIFY(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(dlg->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(dlg->windowType(), Qt::SplashScreen);
+        QVERIFY(dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+        QCOMPARE(dlg->messageLabel()->styleSheet(), QStringLiteral("color: white; background:transparent"));
+    }
+
+    // A second toast replaces the first in the same window and restarts the
+    // timer with its own timeout.
+    void secondToastReplacesFirst()
+    {
+        Toast* toast = Toast::instance();
+        toast->show(0, QStringLiteral("登录成功"), 200);
+        ToastDlg* dlg = toast->dialog();
+        const int firstTimer = toast->runningTimer();
+        QVERIFY(firstTimer != 0);
+        toast->show(1, QStringLiteral("获取二维码失败!"), 1500);
+        QCOMPARE(toast->dialog(), dlg);
+        QCOMPARE(dlg->text(), QStringLiteral("获取二维码失败!"));
+        QCOMPARE(dlg->type(), 1);
+        int toastWindows = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            toastWindows += qobject_cast<ToastDlg*>(widget) ? 1 : 0;
+        QCOMPARE(toastWindows, 1);
+
+        // Well past the first timeout the second toast is still up.
+        QTest::qWait(700);
+        QVERIFY(dlg->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 10000);
+        QCOMPARE(toast->runningTimer(), 0);
+    }
+
+    // A short toast after a long one hides at its own, shorter time.
+    void shorterSecondTimeout()
+    {
+        Toast* toast = Toast::instance();
+        toast->show(0, QStringLiteral("第一条"), 60000);
+        toast->show(2, QStringLiteral("第二条"), 100);
+        QTRY_VERIFY_WITH_TIMEOUT(!toast->dialog()->isVisible(), 10000);
+    }
+
+    // Clicking the close mark hides the toast at once; the timer still fires
+    // later and only hides it again.
+    void clickHides()
+    {
+        Toast* toast = Toast::instance();
+        toast->show(0, QStringLiteral("删除成功!"), 500);
+        ToastDlg* dlg = toast->dialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QTest::mouseClick(dlg->closeLabel(), Qt::LeftButton);
+        QVERIFY(!dlg->isVisible());
+        QVERIFY(toast->runningTimer() != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(toast->runningTimer(), 0, 10000);
+        QVERIFY(!dlg->isVisible());
+
+        // The message label itself does not close it.
+        toast->show(0, QStringLiteral("复制成功"), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QTest::mouseClick(dlg->messageLabel(), Qt::LeftButton);
+        QVERIFY(dlg->isVisible());
+    }
+
+    // The toast neither takes the focus nor hides behind the active window.
+    void keepsActiveWindow()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        Toast::instance()->show(2, QStringLiteral("用户名不能为空!"), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(Toast::instance()->dialog()));
+        QTest::qWait(200);
+        QCOMPARE(QApplication::activeWindow(), &window);
+    }
+
+    void placedBottomCentre()
+    {
+        Toast::instance()->show(0, QStringLiteral("一条比较长的提示文字，用来检查窗口的位置"), 5000);
+        ToastDlg* dlg = Toast::instance()->dialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect area = screen->availableGeometry();
+        const QRect frame = dlg->frameGeometry();
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                      .arg(frame.width()).arg(frame.height())));
+        QVERIFY(qAbs(frame.center().x() - area.center().x()) <= 2);
+        QVERIFY(frame.top() > area.center().y());
+    }
+
+    // Other threads reach the toast through the GUI thread's event loop.
+    void fromWorkerThread()
+    {
+        QThread* worker = QThread::create([] { Toast::instance()->show(1, QStringLiteral("上传失败"), 5000); });
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        QTRY_VERIFY(Toast::instance()->dialog()->isVisible());
+        QCOMPARE(Toast::instance()->dialog()->text(), QStringLiteral("上传失败"));
+        QCOMPARE(Toast::instance()->thread(), QCoreApplication::instance()->thread());
+    }
+};
+
+QTEST_MAIN(TestToast)
+#include "tst_gui_toast.moc"
