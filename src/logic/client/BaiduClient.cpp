@@ -2,15 +2,14 @@
 
 #include "config/Configurations.h"
 #include "log/Logger.h"
+#include "orm/http/DefaultHttpInterceptor.h"
+#include "orm/http/HttpClient.h"
 #include "util/JsonHelper.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace {
@@ -159,19 +158,14 @@ void BaiduClient::translate(const QString& text, const QString& from, const QStr
 
 void BaiduClient::post(const QString& url, const QByteArray& body, SuccessHook onSuccess, FailHook onFail)
 {
-    if (!network)
-        network = new QNetworkAccessManager(this);
-    QNetworkRequest request {QUrl(url, QUrl::TolerantMode)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json;charset=utf-8"));
-    QNetworkReply* reply = network->post(request, body);
-    connect(reply, &QNetworkReply::finished, this, [reply, onSuccess, onFail] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            onFail(reply->errorString());
-            return;
-        }
-        onSuccess(reply->readAll());
-    });
+    // The hooks replace the interceptor's own handling, so the raw reply text
+    // reaches this client.
+    HttpClient client(url);
+    client.setInterceptor(new HttpRequest::DefaultHttpInterceptor(&client));
+    client.success([onSuccess](const QString& reply) { onSuccess(reply.toUtf8()); });
+    client.fail([onFail](const QString& message, int) { onFail(message); });
+    client.json(QString::fromUtf8(body));
+    client.post();
 }
 
 void BaiduClient::handleReply(const QByteArray& reply, const Callback& callback)

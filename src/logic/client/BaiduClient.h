@@ -8,8 +8,6 @@
 #include <functional>
 #include <string>
 
-class QNetworkAccessManager;
-
 // Client of the machine-translation web API: one signed HTTPS request per
 // sentence, answered asynchronously on the GUI thread. Holds no state of its
 // own between calls.
@@ -64,6 +62,5 @@ private:
 
     void post(const QString& url, const QByteArray& body, SuccessHook onSuccess, FailHook onFail);
 
-    QNetworkAccessManager* network = nullptr;
     Transport transport;
 };
