@@ -104,6 +104,7 @@ void TestAsrCloudSim::sessionsBeyondTheServiceLimitLoseNothing()
     for (const QJsonValue& value : all) {
         const QJsonObject session = value.toObject();
         QCOMPARE(session.value("scene").toString(), QString("english"));
+        QCOMPARE(session.value("origin").toString(), QString("http://127.0.0.1"));
         QVERIFY(session.value("refused").isNull());
         QCOMPARE(session.value("endMarker").toBool(), true);
         QCOMPARE(session.value("closedBy").toString(), QString("end"));
