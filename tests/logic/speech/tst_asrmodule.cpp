@@ -67,6 +67,7 @@ private slots:
     void scene();
 
     void chineseProgressiveResults();
+    void newSessionKeepsTheLastSentence();
     void englishResults();
     void resultToString();
     void messagesWithoutResult_data();
@@ -246,6 +247,31 @@ void TestAsrModule::chineseProgressiveResults()
     QCOMPARE(asr.currentSentence(), QString("很好"));
     QCOMPARE(asr.committedText(), QString("今天天气"));
     QCOMPARE(asr.fullText(), QString("今天天气很好"));
+}
+
+void TestAsrModule::newSessionKeepsTheLastSentence()
+{
+    AsrModule asr;
+    QSignalSpy spy(&asr, &AsrModule::handleResult);
+    asr.OnConnected();
+    asr.OnTextMessageReceived(resultMessage("rpl", {"今天"})); // the run's first session
+    asr.OnTextMessageReceived(resultMessage("rpl", {"今天", "天气"}));
+    asr.OnUnConnected();
+
+    // The next session starts over with "rpl": a new sentence all the same.
+    asr.OnConnected();
+    asr.OnTextMessageReceived(resultMessage("rpl", {"我们"}));
+    asr.OnTextMessageReceived(resultMessage("rpl", {"我们", "开始"}));
+    QCOMPARE(spy.count(), 4);
+    const auto first = spy.at(0).at(0).value<AsrModule::AsrResult>();
+    QCOMPARE(first.text, QString("今天"));
+    QCOMPARE(first.isCorrectFinish, false);
+    const auto boundary = spy.at(2).at(0).value<AsrModule::AsrResult>();
+    QCOMPARE(boundary.finishText, QString("今天天气"));
+    QCOMPARE(boundary.isCorrectFinish, true);
+    QCOMPARE(spy.at(3).at(0).value<AsrModule::AsrResult>().text, QString("我们开始"));
+    QCOMPARE(asr.committedText(), QString("今天天气"));
+    QCOMPARE(asr.fullText(), QString("今天天气我们开始"));
 }
 
 void TestAsrModule::englishResults()

@@ -224,6 +224,7 @@ void AsrModule::OnConnected()
     LOG_DEBUG() << "connected";
     action = NoAction;
     connectedAt = QDateTime::fromMSecsSinceEpoch(now());
+    freshSession = true;
 }
 
 void AsrModule::OnUnConnected()
@@ -272,6 +273,12 @@ void AsrModule::OnTextMessageReceived(const QString& msg)
             chunk += candidate.toObject().value(QStringLiteral("w")).toString();
     }
 
+    // A session can only revise its own sentences: the first result of a new
+    // session begins a new sentence even when it says "rpl", so the last
+    // sentence of the previous session is kept and translated.
+    const bool continuesOldSentence = freshSession && !sentence.isEmpty();
+    freshSession = false;
+
     AsrResult result;
     if (param.value(QStringLiteral("scene")).toString().compare(QLatin1String("english"), Qt::CaseInsensitive) == 0) {
         sentence += chunk;
@@ -284,7 +291,7 @@ void AsrModule::OnTextMessageReceived(const QString& msg)
             sentence = QString();
             result.isFinish = 1;
         }
-    } else if (pgs == QLatin1String("apd")) {
+    } else if (pgs == QLatin1String("apd") || (pgs == QLatin1String("rpl") && continuesOldSentence)) {
         result.finishText = sentence;
         result.isCorrectFinish = true;
         curText += sentence;

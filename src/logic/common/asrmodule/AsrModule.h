@@ -107,6 +107,8 @@ private:
     QWebSocket* socket = nullptr;
     AsrModuleAction action = NoAction;
     QJsonObject param;
+    // No result of the current session has been processed yet.
+    bool freshSession = false;
     Clock clock;
     Pause pause;
 };
