@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAudioFormat>
+#include <QIODevice>
+
+#include <functional>
+
+class QAudioInput;
+class QFile;
+
+// The device the microphone writes into in push mode: every chunk goes to the
+// PCM cache file and then to the data callback. Write-only.
+class AudioFile : public QIODevice
+{
+public:
+    using DataCallback = std::function<void(const char* data, qint64 len)>;
+
+    AudioFile();
+    ~AudioFile() override;
+
+    // Names the cache file "<app dir>/record/temp/<name>.pcm"; the file is not
+    // opened here. Setting the current name again does nothing.
+    void setFileName(const QString& name);
+    // Replaces the callback; an empty function removes it.
+    void setDataCallback(DataCallback callback);
+
+    // Opens the device and truncates the cache file (named after a fresh UUID
+    // when no name was set). Open failures are logged and the run goes on.
+    void start();
+    // Closes the device and the cache file.
+    void stop();
+
+    // Path of the cache file; empty before the first name.
+    QString fileName() const;
+
+    // The cache file's path for a base name.
+    static QString cachePath(const QString& name);
+
+    // The fixed capture format: 16 kHz, mono, 16-bit signed little-endian PCM.
+    static QAudioFormat captureFormat();
+    // An audio input on the default input device in the capture format, with a
+    // 40960-byte buffer, without a parent. Logs a warning when the device does
+    // not support the format; the input keeps the format regardless.
+    static QAudioInput* createCaptureInput();
+    static constexpr int CaptureBufferSize = 40960;
+
+protected:
+    qint64 readData(char* data, qint64 maxlen) override;
+    qint64 writeData(const char* data, qint64 len) override;
+
+private:
+    Q_DISABLE_COPY(AudioFile)
+
+    QFile* file = nullptr;
+    DataCallback dataCallback;
+};

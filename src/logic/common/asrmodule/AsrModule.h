@@ -1,0 +1,116 @@
+#pragma once
+
+#include "logic/common/ContextContainer.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QWebSocket;
+
+// One recognition session of a recording or subtitle run: streams the audio
+// frames to the speech-recognition websocket and turns its result messages
+// into AsrResult values. The service ends a session after a time limit, so a
+// connection is ended with the end marker after 58 seconds and a new one is
+// opened on the next frame; frames arriving in between are queued and
+// replayed.
+class AsrModule : public QObject, public ContextContainer
+{
+    Q_OBJECT
+public:
+    enum AsrModuleAction { ToStop = 0, ToStart = 1, NoAction = 2 };
+    Q_ENUM(AsrModuleAction)
+
+    struct AsrResult
+    {
+        QString text; // what the subtitle bar shows now
+        QString finishText; // a finished piece to translate
+        bool isCorrectFinish = false;
+        int isFinish = -1; // -1 not set, 0 piece of an utterance, 1 end of an utterance
+        QString toString() const;
+    };
+
+    // Milliseconds since the epoch; the session age is measured with it.
+    using Clock = std::function<qint64()>;
+    // Blocks for the given milliseconds; paces the replay of queued frames.
+    using Pause = std::function<void(int)>;
+
+    static constexpr int SessionSeconds = 58;
+    static constexpr int ReplayPauseMs = 40;
+    static constexpr int PendingWarnLimit = 20;
+    static const QByteArray EndMarker;
+
+    explicit AsrModule(QObject* parent = nullptr);
+    ~AsrModule() override;
+
+    // Clears the texts and the queue; the connection is left as it is.
+    void reset();
+    void sendAudio(QByteArray frame);
+    // Sends the end marker; the service closes the session after it. Without
+    // a session and without queued audio there is nothing to end.
+    void finish();
+    // Everything recognised in the run.
+    QString fullText() const;
+
+    void openConnection();
+    QString buildUrl();
+
+    void setClock(Clock clock);
+    void setPause(Pause pause);
+
+    AsrModuleAction currentAction() const { return action; }
+    int pendingCount() const { return pending.size(); }
+    QString currentSentence() const { return sentence; }
+    QString committedText() const { return curText; }
+    QJsonObject sessionParam() const { return param; }
+    QWebSocket* webSocket() const { return socket; }
+
+    // The auth_id of a MAC address: hex digits only, lower case, left-padded
+    // with "0" to 32 characters.
+    static QString authId(const QString& macAddress);
+
+    // Configuration of volto.ini, with compiled-in defaults.
+    static QString serviceUrl();
+    static QString appId();
+    static QString apiKey();
+
+signals:
+    void handleResult(AsrModule::AsrResult result);
+
+public slots:
+    void OnConnected();
+    void OnUnConnected();
+    void OnTextMessageReceived(const QString& msg);
+    void OnError(QAbstractSocket::SocketError error);
+
+private:
+    Q_DISABLE_COPY(AsrModule)
+
+    qint64 now() const;
+    // Sends one frame; false when the socket did not take it.
+    bool sendFrame(const QByteArray& frame);
+
+    QMutex sendLock;
+    QMutex openLock;
+    QString sentence;
+    QString curText;
+    QList<QByteArray> pending;
+    QDateTime connectedAt;
+    QWebSocket* socket = nullptr;
+    AsrModuleAction action = NoAction;
+    QJsonObject param;
+    // No result of the current session has been processed yet.
+    bool freshSession = false;
+    Clock clock;
+    Pause pause;
+};
+
+Q_DECLARE_METATYPE(AsrModule::AsrResult)

@@ -1,0 +1,7 @@
+#include "orm/http/IHttpInterceptor.h"
+
+namespace HttpRequest {
+
+IHttpInterceptor::~IHttpInterceptor() = default;
+
+} // namespace HttpRequest
