@@ -1,0 +1,138 @@
+#include "config/DeviceConfigHelper.h"
+
+#include "config/LasserControlSetting.h"
+#include "log/Logger.h"
+#include "util/AppHelper.h"
+#include "util/JsonHelper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QSaveFile>
+
+DeviceConfigHelper* DeviceConfigHelper::instance()
+{
+    // Never destroyed: objects elsewhere keep pointers into the table until
+    // the process ends.
+    static DeviceConfigHelper* helper = new DeviceConfigHelper();
+    return helper;
+}
+
+QString DeviceConfigHelper::settingDir()
+{
+    return AppHelper::appDir() + QStringLiteral("/config/setting/");
+}
+
+QString DeviceConfigHelper::fileNameOf(const QString& key)
+{
+    QString name;
+    name.reserve(key.size() + 5);
+    for (int i = 0; i < key.size(); ++i) {
+        const QChar c = key.at(i);
+        const ushort u = c.unicode();
+        bool unsafe = u < 0x20 || u == 0x7F || c == QLatin1Char('%') || c == QLatin1Char('/')
+            || c == QLatin1Char('\\');
+        if (c == QLatin1Char('.'))
+            unsafe = i == 0 || key.at(i - 1) == QLatin1Char('.')
+                || (i + 1 < key.size() && key.at(i + 1) == QLatin1Char('.'));
+        if (unsafe)
+            name += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+        else
+            name += c;
+    }
+    return name + QStringLiteral(".json");
+}
+
+QString DeviceConfigHelper::settingFile(const QString& key)
+{
+    return settingDir() + fileNameOf(key);
+}
+
+void DeviceConfigHelper::insert(const QString& key, std::unique_ptr<LasserControlSetting> setting)
+{
+    table.insert(key, setting.get());
+    objects.push_back(std::move(setting));
+}
+
+void DeviceConfigHelper::loadAll()
+{
+    DeviceConfigHelper* self = instance();
+    const QDir dir(settingDir());
+    // Hidden files too: a key may start with a dot (the file of an empty key is ".json").
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    for (const QString& fileName : files) {
+        const QString path = dir.filePath(fileName);
+        QByteArray bytes;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            bytes = file.readAll();
+            file.close();
+        } else {
+            LOG_WARN() << "cannot read settings file" << path << file.errorString();
+        }
+
+        QJsonObject object;
+        const QJsonDocument document = JsonHelper::Parse(bytes);
+        if (document.isObject()) {
+            object = document.object();
+        } else {
+            LOG_WARN() << "settings file is not a JSON object, defaults used:" << path;
+        }
+
+        auto setting = std::make_unique<LasserControlSetting>();
+        setting->fromJson(object);
+        LOG_DEBUG() << setting->toJson(true).constData();
+        const QString key = setting->serialNumber;
+        self->insert(key, std::move(setting));
+    }
+}
+
+LasserControlSetting* DeviceConfigHelper::getSetting(const QString& key)
+{
+    DeviceConfigHelper* self = instance();
+    if (LasserControlSetting* found = self->table.value(key, nullptr))
+        return found;
+    auto setting = std::make_unique<LasserControlSetting>();
+    setting->serialNumber = key;
+    LasserControlSetting* result = setting.get();
+    self->insert(key, std::move(setting));
+    return result;
+}
+
+bool DeviceConfigHelper::saveAll()
+{
+    DeviceConfigHelper* self = instance();
+    bool allWritten = true;
+    if (!self->table.isEmpty() && !QDir().mkpath(settingDir())) {
+        LOG_WARN() << "cannot create the settings folder" << settingDir();
+    }
+    for (const LasserControlSetting* setting : qAsConst(self->table)) {
+        const QString path = settingFile(setting->serialNumber);
+        // Written beside and renamed over the old file: a crash or a full disk
+        // leaves the previous file intact.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            LOG_WARN() << "cannot write settings file" << path << file.errorString();
+            allWritten = false;
+            continue;
+        }
+        file.write(setting->toJson(true));
+        if (!file.commit()) {
+            LOG_WARN() << "cannot write settings file" << path << file.errorString();
+            allWritten = false;
+        }
+    }
+    return allWritten;
+}
+
+QStringList DeviceConfigHelper::keys()
+{
+    return instance()->table.keys();
+}
+
+void DeviceConfigHelper::clear()
+{
+    DeviceConfigHelper* self = instance();
+    self->table.clear();
+    self->objects.clear();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class LasserControlSetting;
+
+// The settings of every remote seen, by key, for the whole run: read from
+// "<app>/config/setting" at start-up, written back by the quit action.
+// The table owns the objects; everyone else keeps plain pointers.
+class DeviceConfigHelper
+{
+public:
+    static DeviceConfigHelper* instance();
+
+    // Reads every file of the settings folder. A file that is not a JSON object
+    // gives an object with all defaults (key "sn"); no file is ever changed.
+    static void loadAll();
+    // The object for `key` (exact text); a new default object whose
+    // serialNumber is `key` when there is none yet. Writes nothing.
+    static LasserControlSetting* getSetting(const QString& key);
+    // Writes one file per object, in key order, each replaced atomically.
+    // Returns false when any of them could not be written.
+    static bool saveAll();
+
+    // The folder of the settings files, ending in "/".
+    static QString settingDir();
+    // The file of the remote whose key is `key`: "<key>.json" in settingDir(),
+    // with the characters that could leave the folder or hide the file
+    // percent-encoded ("%", "/", "\", control characters, a leading dot and
+    // the dots of "..").
+    static QString settingFile(const QString& key);
+    static QString fileNameOf(const QString& key);
+
+    // The keys of the table in order.
+    static QStringList keys();
+    // Drops every object (a fresh start; pointers handed out become invalid).
+    static void clear();
+
+private:
+    DeviceConfigHelper() = default;
+    void insert(const QString& key, std::unique_ptr<LasserControlSetting> setting);
+
+    QMap<QString, LasserControlSetting*> table;
+    // Every object ever created, replaced ones included, since their pointers
+    // may still be held.
+    std::vector<std::unique_ptr<LasserControlSetting>> objects;
+};
