@@ -126,8 +126,9 @@ QImage Magnifier::enlarge(const QImage& piece, int lensWidth, double ratio)
 
 void Magnifier::moveTo(const QPoint& globalPos)
 {
-    if (globalPos == lastPos)
+    if (globalPos == lastPos && !stale)
         return;
+    stale = false;
     lastPos = globalPos;
     const QPoint local = globalPos - screenRect.topLeft();
 

@@ -36,6 +36,9 @@ public:
     void setScreenImage(const QImage& image, const QRect& rect);
     void fitWindow(int width, int height);
     void moveTo(const QPoint& globalPos);
+    // Makes the next moveTo() handle its position even if it is the last one
+    // (after the window was set up anew).
+    void refresh() { stale = true; }
 
     int mode() const { return currentMode; }
     double ratio() const { return zoom; }
@@ -72,4 +75,5 @@ private:
     double zoom = 2.0;
     int currentMode = LensMode;
     bool lensReady = false;
+    bool stale = false;
 };
