@@ -116,7 +116,7 @@ void FullScreenWidget::start(int mode)
         mode = NoMode;
     }
     currentMode = mode;
-    LOG_TRACE() << "启动功能: " << qUtf8Printable(LasserControlSetting::functionName(mode));
+    LOG_TRACE() << qUtf8Printable(QStringLiteral("启动功能: ") + LasserControlSetting::functionName(mode));
     setupMode(mode);
     // Whatever the previous mode drew on this window goes.
     update();
@@ -309,7 +309,7 @@ void FullScreenWidget::step(int delta)
     }
     const int index = table.indexOf(current);
     if (index < 0) {
-        LOG_WARN() << "调节档位时没有找到对应的档位: " << qUtf8Printable(current);
+        LOG_WARN() << qUtf8Printable(QStringLiteral("调节档位时没有找到对应的档位: ") + current);
     }
     const int next = index + delta;
     if (next >= 0 && next < table.size()) {
@@ -317,15 +317,15 @@ void FullScreenWidget::step(int delta)
         switch (currentMode) {
         case SpotLightMode:
             setting->mKey_spotLightRadius = level.toInt();
-            LOG_TRACE() << "完成聚光灯的设置...: " << qUtf8Printable(level);
+            LOG_TRACE() << qUtf8Printable(QStringLiteral("完成聚光灯的设置...: ") + level);
             break;
         case MagnifierMode:
             setting->mKey_magnifierSize = level;
-            LOG_TRACE() << "完成放大镜的设置...: " << qUtf8Printable(level);
+            LOG_TRACE() << qUtf8Printable(QStringLiteral("完成放大镜的设置...: ") + level);
             break;
         default:
             setting->mKey_cursorRadius = level.toInt();
-            LOG_TRACE() << "完成电子光标的设置...: " << qUtf8Printable(level);
+            LOG_TRACE() << qUtf8Printable(QStringLiteral("完成电子光标的设置...: ") + level);
             break;
         }
     }
