@@ -5,6 +5,8 @@
 #include "logic/businessLogic/DeviceContext.h"
 #include "util/AppHelper.h"
 
+#include "ui_SubtitleWidget.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
@@ -19,12 +21,25 @@ constexpr int MaxFontSize = 200;
 
 SubtitleWidget::SubtitleWidget(QWidget* parent)
     : QWidget(parent)
+    , form(new Ui::BrethWindowClass)
 {
-    form.setupUi(this);
+    form->setupUi(this);
     setVisible(false);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     placeOnScreen();
+}
+
+SubtitleWidget::~SubtitleWidget() = default;
+
+QLabel* SubtitleWidget::textLabel() const
+{
+    return form->lbText1;
+}
+
+QLabel* SubtitleWidget::translationLabel() const
+{
+    return form->lbText2;
 }
 
 void SubtitleWidget::setContext(DeviceContext* newContext)
@@ -50,7 +65,7 @@ void SubtitleWidget::applySettings()
         return;
     }
     const LasserControlSetting* setting = context->setting;
-    QFont font = form.lbText1->font();
+    QFont font = form->lbText1->font();
     int size = setting->subtitle_ui_fontSize;
     if (size > MaxFontSize) {
         LOG_WARN() << "字幕字号过大:" << size;
@@ -61,16 +76,16 @@ void SubtitleWidget::applySettings()
     const QString color1 = QStringLiteral("color:%1;").arg(setting->subtitle_ui_identify_fontColor);
     LOG_DEBUG() << "Font Color:" << qUtf8Printable(color1) << ", setting->subtitle_ui_fontSize "
                 << setting->subtitle_ui_fontSize;
-    form.lbText1->setStyleSheet(color1);
-    form.lbText1->setFont(font);
-    form.lbText2->setStyleSheet(QStringLiteral("color:%1;").arg(setting->subtitle_ui_translate_fontColor));
-    form.lbText2->setFont(font);
+    form->lbText1->setStyleSheet(color1);
+    form->lbText1->setFont(font);
+    form->lbText2->setStyleSheet(QStringLiteral("color:%1;").arg(setting->subtitle_ui_translate_fontColor));
+    form->lbText2->setFont(font);
 }
 
 void SubtitleWidget::setText1(const QString& text)
 {
-    const QFontMetrics metrics(form.lbText1->font());
-    form.lbText1->setText(metrics.elidedText(text, Qt::ElideLeft, width() - 60));
+    const QFontMetrics metrics(form->lbText1->font());
+    form->lbText1->setText(metrics.elidedText(text, Qt::ElideLeft, width() - 60));
 }
 
 void SubtitleWidget::setText2(const QString& text)
@@ -78,12 +93,12 @@ void SubtitleWidget::setText2(const QString& text)
     if (!preview) {
         const QVariant off = settingValue(QStringLiteral("subtitle_ui_identify_disable"));
         if (off.isValid() && off.toBool()) {
-            form.lbText2->setText(QString());
+            form->lbText2->setText(QString());
             return;
         }
     }
-    const QFontMetrics metrics(form.lbText2->font());
-    form.lbText2->setText(metrics.elidedText(text, Qt::ElideLeft, width() - 80));
+    const QFontMetrics metrics(form->lbText2->font());
+    form->lbText2->setText(metrics.elidedText(text, Qt::ElideLeft, width() - 80));
 }
 
 void SubtitleWidget::setPreview(bool on)

@@ -2,9 +2,15 @@
 
 #include "logic/common/ContextContainer.h"
 
-#include "ui_SubtitleWidget.h"
-
 #include <QWidget>
+
+#include <memory>
+
+class QLabel;
+
+namespace Ui {
+class BrethWindowClass;
+}
 
 // The floating subtitle bar of a live-subtitle run: the recognised speech above
 // and its translation below, across the bottom of the screen that holds the
@@ -18,6 +24,7 @@ public:
     static constexpr int BackgroundAlpha = 125;
 
     explicit SubtitleWidget(QWidget* parent = nullptr);
+    ~SubtitleWidget() override;
 
     void setContext(DeviceContext* context) override;
     void placeOnScreen();
@@ -27,13 +34,14 @@ public:
     void setPreview(bool preview);
 
     // For tests.
-    QLabel* textLabel() const { return form.lbText1; }
-    QLabel* translationLabel() const { return form.lbText2; }
+    QLabel* textLabel() const;
+    QLabel* translationLabel() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Ui::BrethWindowClass form;
+    // The generated form; its header is private to the library.
+    std::unique_ptr<Ui::BrethWindowClass> form;
     bool preview = false;
 };
