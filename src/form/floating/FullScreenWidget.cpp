@@ -245,7 +245,8 @@ bool FullScreenWidget::buildMask(const QPoint& pos, QRect* dirty)
     const QRect geometry = current->geometry();
     if (current != screen || mask.isNull()) {
         mask.reset();
-        move(geometry.topLeft());
+        // The picture covers exactly this window.
+        setGeometry(geometry);
         screen = current;
     }
     *dirty = mask.moveTo(geometry, pos, scaled(settings().mKey_spotLightRadius));

@@ -8,6 +8,7 @@
 #include "ui_SubtitleWidget.h"
 
 #include <QFontMetrics>
+#include <QLayout>
 #include <QPainter>
 #include <QScreen>
 
@@ -82,10 +83,20 @@ void SubtitleWidget::applySettings()
     form->lbText2->setFont(font);
 }
 
+int SubtitleWidget::lineWidth(QLabel* label, int limit)
+{
+    // The label is narrower than the bar (logo and margins): a text elided to
+    // the bar's width would wrap and hide its end, the newest words.
+    if (layout())
+        layout()->activate();
+    const int room = label->contentsRect().width() - 2 * label->margin() - std::max(label->indent(), 0);
+    return std::min(limit, room);
+}
+
 void SubtitleWidget::setText1(const QString& text)
 {
     const QFontMetrics metrics(form->lbText1->font());
-    form->lbText1->setText(metrics.elidedText(text, Qt::ElideLeft, width() - 60));
+    form->lbText1->setText(metrics.elidedText(text, Qt::ElideLeft, lineWidth(form->lbText1, width() - 60)));
 }
 
 void SubtitleWidget::setText2(const QString& text)
@@ -98,7 +109,7 @@ void SubtitleWidget::setText2(const QString& text)
         }
     }
     const QFontMetrics metrics(form->lbText2->font());
-    form->lbText2->setText(metrics.elidedText(text, Qt::ElideLeft, width() - 80));
+    form->lbText2->setText(metrics.elidedText(text, Qt::ElideLeft, lineWidth(form->lbText2, width() - 80)));
 }
 
 void SubtitleWidget::setPreview(bool on)

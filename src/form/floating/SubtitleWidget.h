@@ -41,6 +41,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The width a line of `label` may take: `limit`, or less when the label
+    // is narrower.
+    int lineWidth(QLabel* label, int limit);
+
     // The generated form; its header is private to the library.
     std::unique_ptr<Ui::BrethWindowClass> form;
     bool preview = false;

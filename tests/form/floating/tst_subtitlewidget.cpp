@@ -100,8 +100,12 @@ void TestSubtitleWidget::elidesAtTheLeft()
     const QFontMetrics m2(bar.translationLabel()->font());
     QVERIFY(m1.horizontalAdvance(line1) <= bar.width() - 60);
     QVERIFY(m2.horizontalAdvance(line2) <= bar.width() - 80);
-    // The translated line is cut 20 pixels earlier (same font): shorter.
-    QVERIFY(line2.size() < line1.size());
+    // Each line fits its label on one line, so that its end is not wrapped
+    // out of sight.
+    QLabel* label1 = bar.textLabel();
+    QLabel* label2 = bar.translationLabel();
+    QVERIFY(m1.horizontalAdvance(line1) <= label1->contentsRect().width() - 2 * label1->margin());
+    QVERIFY(m2.horizontalAdvance(line2) <= label2->contentsRect().width() - 2 * label2->margin());
 }
 
 void TestSubtitleWidget::translationOff_data()
