@@ -1,9 +1,8 @@
 // The spotlight picture at a 40-pixel cursor move: the plain full rebuild
 // against the incremental update, and a full repaint of the overlay against a
 // repaint of the dirty rectangle only.
-#include "form/floating/SpotlightMask.h"
-
 #include "common/SpotlightReference.h"
+#include "form/floating/SpotlightMask.h"
 
 #include <QPainter>
 
@@ -67,8 +66,14 @@ void repaint(benchmark::State& state, bool dirtyOnly)
     state.counters["pixels"] = double(area.width()) * area.height();
 }
 
-void fullRepaint(benchmark::State& state) { repaint(state, false); }
-void dirtyRepaint(benchmark::State& state) { repaint(state, true); }
+void fullRepaint(benchmark::State& state)
+{
+    repaint(state, false);
+}
+void dirtyRepaint(benchmark::State& state)
+{
+    repaint(state, true);
+}
 
 void sizes(benchmark::internal::Benchmark* b)
 {

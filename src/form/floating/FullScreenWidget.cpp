@@ -162,8 +162,8 @@ void FullScreenWidget::setupMode(int mode)
         magnifier->setRatio(settings().mKey_magnifierRatio);
         magnifier->setLensSize(size.width(), size.height());
         magnifier->fitWindow(size.width(), size.height());
-        LOG_DEBUG() << "mKey_magnifierSize:" << size << ", sizeFactor:"
-                    << qUtf8Printable(QString::number(sizeFactor, 'g', 6));
+        LOG_DEBUG() << "mKey_magnifierSize:" << size
+                    << ", sizeFactor:" << qUtf8Printable(QString::number(sizeFactor, 'g', 6));
         setWindowTitle(tr("放大镜"));
         if (ownDrawing) {
             mask.reset();

@@ -66,12 +66,12 @@ private:
 
     QPoint lastPos;
     QRect screenRect;
-    QSize lens{400, 300};
-    QSize source{200, 150};
+    QSize lens {400, 300};
+    QSize source {200, 150};
     int dotRadius = 100;
-    QColor dotColor{Qt::red};
+    QColor dotColor {Qt::red};
     QImage screenImage; // kept in Format_RGB888 so that pieces are copied by rows
-    QImage lensPicture{QSize(400, 300), QImage::Format_RGB888};
+    QImage lensPicture {QSize(400, 300), QImage::Format_RGB888};
     double zoom = 2.0;
     int currentMode = LensMode;
     bool lensReady = false;

@@ -6,9 +6,10 @@
 #include <cmath>
 
 namespace {
-struct Span {
+struct Span
+{
     int from = 0; // first column
-    int to = -1;  // last column; to < from means an empty span
+    int to = -1; // last column; to < from means an empty span
     bool isEmpty() const { return to < from; }
 };
 

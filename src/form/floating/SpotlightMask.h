@@ -18,8 +18,8 @@ class QPainter;
 class SpotlightMask
 {
 public:
-    static constexpr QRgb Dark = 0x96000000u;        // QColor(0, 0, 0, 150)
-    static constexpr QRgb Clear = 0x00fefefeu;       // QColor(254, 254, 254, 0)
+    static constexpr QRgb Dark = 0x96000000u; // QColor(0, 0, 0, 150)
+    static constexpr QRgb Clear = 0x00fefefeu; // QColor(254, 254, 254, 0)
 
     // Drops the picture; the next moveTo() builds it again from scratch.
     void reset();
@@ -46,6 +46,6 @@ private:
     QRect screenRect;
     long long centreX = 0; // picture coordinates of the current disc's centre
     long long centreY = 0;
-    int discRadius = 0;  // radius of the current disc (<= 0: none)
+    int discRadius = 0; // radius of the current disc (<= 0: none)
     bool hasDisc = false;
 };

@@ -3,9 +3,8 @@
 #include "config/LasserControlSetting.h"
 #include "log/Logger.h"
 #include "logic/businessLogic/DeviceContext.h"
-#include "util/AppHelper.h"
-
 #include "ui_SubtitleWidget.h"
+#include "util/AppHelper.h"
 
 #include <QFontMetrics>
 #include <QLayout>

@@ -68,21 +68,21 @@ inline bool near(const QColor& a, const QColor& b, int tolerance = 4)
     do {                                                                                                               \
         const QColor actual_ = (image).pixelColor(point);                                                              \
         QVERIFY2(near(actual_, (expected)),                                                                            \
-                 qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                                        \
-                                .arg((point).x())                                                                      \
-                                .arg((point).y())                                                                      \
-                                .arg(actual_.name(), QColor(expected).name())));                                       \
+            qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                                             \
+                           .arg((point).x())                                                                           \
+                           .arg((point).y())                                                                           \
+                           .arg(actual_.name(), QColor(expected).name())));                                            \
     } while (false)
 
 // Waits (up to 5 s) until the screen shows `expected` at `point`: windows
 // are mapped and composited asynchronously.
 #define WAIT_PIXEL(point, expected)                                                                                    \
-    QTRY_VERIFY2_WITH_TIMEOUT(near(grabScreen().pixelColor(point), (expected)),                                       \
-                              qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                           \
-                                             .arg((point).x())                                                         \
-                                             .arg((point).y())                                                         \
-                                             .arg(grabScreen().pixelColor(point).name(), QColor(expected).name())),    \
-                              5000)
+    QTRY_VERIFY2_WITH_TIMEOUT(near(grabScreen().pixelColor(point), (expected)),                                        \
+        qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")                                                 \
+                       .arg((point).x())                                                                               \
+                       .arg((point).y())                                                                               \
+                       .arg(grabScreen().pixelColor(point).name(), QColor(expected).name())),                          \
+        5000)
 
 // Lets the window system and the compositor catch up.
 inline void settle(int ms = 400)

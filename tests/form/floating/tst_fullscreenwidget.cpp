@@ -1,7 +1,6 @@
-#include "form/floating/FullScreenWidget.h"
-
 #include "common/SpotlightReference.h"
 #include "config/LasserControlSetting.h"
+#include "form/floating/FullScreenWidget.h"
 #include "form/floating/LogCapture.h"
 #include "form/floating/Magnifier.h"
 #include "logic/businessLogic/DeviceContext.h"
@@ -13,7 +12,8 @@
 
 namespace {
 // The remote's context with its settings, the way the dispatcher hands it over.
-struct Remote {
+struct Remote
+{
     LasserControlSetting setting;
     DeviceContext context;
     Remote() { context.setting = &setting; }
@@ -79,21 +79,28 @@ void TestFullScreenWidget::levels_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("initial");
-    QTest::addColumn<QString>("steps");         // u = levelUp, d = levelDown
+    QTest::addColumn<QString>("steps"); // u = levelUp, d = levelDown
     QTest::addColumn<QStringList>("expected"); // the setting after each step
     QTest::addColumn<int>("warnings");
 
-    QTest::newRow("spotlight up to the top") << 0 << "150" << "uuu" << QStringList{"250", "400", "400"} << 0;
-    QTest::newRow("spotlight down from the bottom") << 0 << "150" << "d" << QStringList{"150"} << 0;
-    QTest::newRow("spotlight down") << 0 << "400" << "dd" << QStringList{"250", "150"} << 0;
-    QTest::newRow("cursor 30 up goes to the lowest level") << 2 << "30" << "u" << QStringList{"25"} << 1;
-    QTest::newRow("cursor 30 down stays") << 2 << "30" << "d" << QStringList{"30"} << 1;
-    QTest::newRow("cursor up to the top") << 2 << "25" << "uuu" << QStringList{"50", "100", "100"} << 0;
-    QTest::newRow("magnifier down") << 1 << "600*400" << "ddd" << QStringList{"400*266", "300*200", "300*200"}
-                                    << 0;
-    QTest::newRow("magnifier up") << 1 << "300*200" << "u" << QStringList{"400*266"} << 0;
-    QTest::newRow("magnifier size with a comma is not a level")
-        << 1 << "600,400" << "u" << QStringList{"300*200"} << 1;
+    QTest::newRow("spotlight up to the top") << 0 << "150"
+                                             << "uuu" << QStringList {"250", "400", "400"} << 0;
+    QTest::newRow("spotlight down from the bottom") << 0 << "150"
+                                                    << "d" << QStringList {"150"} << 0;
+    QTest::newRow("spotlight down") << 0 << "400"
+                                    << "dd" << QStringList {"250", "150"} << 0;
+    QTest::newRow("cursor 30 up goes to the lowest level") << 2 << "30"
+                                                           << "u" << QStringList {"25"} << 1;
+    QTest::newRow("cursor 30 down stays") << 2 << "30"
+                                          << "d" << QStringList {"30"} << 1;
+    QTest::newRow("cursor up to the top") << 2 << "25"
+                                          << "uuu" << QStringList {"50", "100", "100"} << 0;
+    QTest::newRow("magnifier down") << 1 << "600*400"
+                                    << "ddd" << QStringList {"400*266", "300*200", "300*200"} << 0;
+    QTest::newRow("magnifier up") << 1 << "300*200"
+                                  << "u" << QStringList {"400*266"} << 0;
+    QTest::newRow("magnifier size with a comma is not a level") << 1 << "600,400"
+                                                                << "u" << QStringList {"300*200"} << 1;
 }
 
 void TestFullScreenWidget::levels()

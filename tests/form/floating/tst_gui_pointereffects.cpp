@@ -1,6 +1,5 @@
-#include "form/floating/FullScreenWidget.h"
-
 #include "config/LasserControlSetting.h"
+#include "form/floating/FullScreenWidget.h"
 #include "form/floating/Magnifier.h"
 #include "form/floating/ScreenCheck.h"
 #include "logic/businessLogic/DeviceContext.h"
@@ -9,7 +8,8 @@
 #include <QtTest>
 
 namespace {
-struct Remote {
+struct Remote
+{
     LasserControlSetting setting;
     DeviceContext context;
     Remote() { context.setting = &setting; }
@@ -85,7 +85,7 @@ void TestGuiPointerEffects::spotlight()
     COMPARE_PIXEL(screen, QPoint(600, 540 - 145), Backdrop::left());
     COMPARE_PIXEL(screen, QPoint(600, 540 - 155), dark);
     COMPARE_PIXEL(screen, QPoint(600 + 100, 540 + 100), Backdrop::left()); // distance 141
-    COMPARE_PIXEL(screen, QPoint(600 + 110, 540 + 110), dark);             // distance 156
+    COMPARE_PIXEL(screen, QPoint(600 + 110, 540 + 110), dark); // distance 156
 
     // A 40-pixel move: the old disc's left part goes dark again, the new disc
     // is clear.

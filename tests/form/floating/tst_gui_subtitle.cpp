@@ -1,7 +1,6 @@
-#include "form/floating/SubtitleWidget.h"
-
 #include "config/LasserControlSetting.h"
 #include "form/floating/ScreenCheck.h"
+#include "form/floating/SubtitleWidget.h"
 #include "logic/businessLogic/DeviceContext.h"
 
 #include <QCursor>
@@ -9,7 +8,8 @@
 #include <QtTest>
 
 namespace {
-struct Remote {
+struct Remote
+{
     LasserControlSetting setting;
     DeviceContext context;
     Remote() { context.setting = &setting; }
@@ -68,7 +68,8 @@ void TestGuiSubtitle::barOnScreen()
     bar.show();
     bar.applySettings();
     const QString spoken = QStringLiteral("这是一句很长的识别结果 ").repeated(40) + QStringLiteral("最后几个字");
-    const QString translated = QStringLiteral("a long translated sentence ").repeated(40) + QStringLiteral("LAST WORDS");
+    const QString translated
+        = QStringLiteral("a long translated sentence ").repeated(40) + QStringLiteral("LAST WORDS");
     bar.setText1(spoken);
     bar.setText2(translated);
     QVERIFY(QTest::qWaitForWindowExposed(&bar));

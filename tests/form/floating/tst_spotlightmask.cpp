@@ -1,6 +1,5 @@
-#include "form/floating/SpotlightMask.h"
-
 #include "common/SpotlightReference.h"
+#include "form/floating/SpotlightMask.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -88,36 +87,35 @@ void TestSpotlightMask::matchesReference_data()
 
     const QRect small(0, 0, 320, 200);
     const QRect offset(1920, -100, 300, 240); // a second screen, its origin not at (0, 0)
-    QTest::newRow("middle, small steps")
-        << small << QVector<QPoint>{{160, 100}, {170, 100}, {170, 110}, {165, 95}, {165, 95}}
-        << QVector<int>{40, 40, 40, 40, 40};
-    QTest::newRow("jump without overlap") << small << QVector<QPoint>{{40, 40}, {280, 160}, {40, 160}}
-                                          << QVector<int>{30, 30, 30};
-    QTest::newRow("near and beyond edges")
-        << small
-        << QVector<QPoint>{{0, 100}, {-10, 100}, {-60, 100}, {330, 100}, {319, 100}, {160, 0}, {160, -30},
-                           {160, 199}, {160, 260}, {160, 100}}
-        << QVector<int>{50, 50, 50, 50, 50, 50, 50, 50, 50, 50};
+    QTest::newRow("middle, small steps") << small
+                                         << QVector<QPoint> {{160, 100}, {170, 100}, {170, 110}, {165, 95}, {165, 95}}
+                                         << QVector<int> {40, 40, 40, 40, 40};
+    QTest::newRow("jump without overlap")
+        << small << QVector<QPoint> {{40, 40}, {280, 160}, {40, 160}} << QVector<int> {30, 30, 30};
+    QTest::newRow("near and beyond edges") << small
+                                           << QVector<QPoint> {{0, 100}, {-10, 100}, {-60, 100}, {330, 100}, {319, 100},
+                                                  {160, 0}, {160, -30}, {160, 199}, {160, 260}, {160, 100}}
+                                           << QVector<int> {50, 50, 50, 50, 50, 50, 50, 50, 50, 50};
     QTest::newRow("corners") << small
-                             << QVector<QPoint>{{0, 0}, {-20, -20}, {319, 0}, {340, -10}, {319, 199}, {330, 210},
-                                                {0, 199}, {-5, 205}}
-                             << QVector<int>{60, 60, 60, 60, 60, 60, 60, 60};
+                             << QVector<QPoint> {{0, 0}, {-20, -20}, {319, 0}, {340, -10}, {319, 199}, {330, 210},
+                                    {0, 199}, {-5, 205}}
+                             << QVector<int> {60, 60, 60, 60, 60, 60, 60, 60};
     QTest::newRow("level table ends") << QRect(0, 0, 1000, 900)
-                                      << QVector<QPoint>{{500, 450}, {540, 450}, {540, 450}, {580, 470}, {100, 800}}
-                                      << QVector<int>{150, 150, 400, 400, 400};
-    QTest::newRow("radius shrinks and grows") << small << QVector<QPoint>{{100, 100}, {110, 100}, {120, 90}}
-                                              << QVector<int>{80, 10, 120};
-    QTest::newRow("disc larger than the screen") << small << QVector<QPoint>{{100, 100}, {140, 100}}
-                                                 << QVector<int>{1000, 1000};
-    QTest::newRow("no disc for radius 0 and below") << small << QVector<QPoint>{{100, 100}, {140, 100}, {150, 100}}
-                                                    << QVector<int>{40, 0, -30};
-    QTest::newRow("huge radius") << small << QVector<QPoint>{{100, 100}, {140, 100}, {100, 100}}
-                                 << QVector<int>{2147483647, 2147483647, 20};
+                                      << QVector<QPoint> {{500, 450}, {540, 450}, {540, 450}, {580, 470}, {100, 800}}
+                                      << QVector<int> {150, 150, 400, 400, 400};
+    QTest::newRow("radius shrinks and grows")
+        << small << QVector<QPoint> {{100, 100}, {110, 100}, {120, 90}} << QVector<int> {80, 10, 120};
+    QTest::newRow("disc larger than the screen")
+        << small << QVector<QPoint> {{100, 100}, {140, 100}} << QVector<int> {1000, 1000};
+    QTest::newRow("no disc for radius 0 and below")
+        << small << QVector<QPoint> {{100, 100}, {140, 100}, {150, 100}} << QVector<int> {40, 0, -30};
+    QTest::newRow("huge radius") << small << QVector<QPoint> {{100, 100}, {140, 100}, {100, 100}}
+                                 << QVector<int> {2147483647, 2147483647, 20};
     QTest::newRow("screen with an offset origin")
-        << offset << QVector<QPoint>{{2000, 0}, {2040, 20}, {1900, -120}, {2230, 150}}
-        << QVector<int>{70, 70, 70, 70};
-    QTest::newRow("one-pixel steps") << small << QVector<QPoint>{{100, 100}, {101, 100}, {101, 101}, {100, 100}}
-                                     << QVector<int>{25, 25, 25, 25};
+        << offset << QVector<QPoint> {{2000, 0}, {2040, 20}, {1900, -120}, {2230, 150}}
+        << QVector<int> {70, 70, 70, 70};
+    QTest::newRow("one-pixel steps") << small << QVector<QPoint> {{100, 100}, {101, 100}, {101, 101}, {100, 100}}
+                                     << QVector<int> {25, 25, 25, 25};
 }
 
 void TestSpotlightMask::matchesReference()

@@ -1,6 +1,5 @@
-#include "form/floating/SubtitleWidget.h"
-
 #include "config/LasserControlSetting.h"
+#include "form/floating/SubtitleWidget.h"
 #include "logic/businessLogic/DeviceContext.h"
 
 #include <QCursor>
@@ -10,7 +9,8 @@
 #include <QtTest>
 
 namespace {
-struct Remote {
+struct Remote
+{
     LasserControlSetting setting;
     DeviceContext context;
     Remote() { context.setting = &setting; }
@@ -141,12 +141,18 @@ void TestSubtitleWidget::styling_data()
     QTest::addColumn<QString>("color1");
     QTest::addColumn<QString>("color2");
     QTest::addColumn<int>("expectedSize"); // -1: the label's size before
-    QTest::newRow("defaults") << 24 << "#00ff00" << "#ffffff" << 24;
-    QTest::newRow("other values") << 40 << "#123456" << "red" << 40;
-    QTest::newRow("size 0 keeps the label's size") << 0 << "#00ff00" << "#ffffff" << -1;
-    QTest::newRow("negative size keeps the label's size") << -12 << "#00ff00" << "#ffffff" << -1;
-    QTest::newRow("huge size is bounded") << 1000000 << "#00ff00" << "#ffffff" << 200;
-    QTest::newRow("colours that are not colours") << 24 << "nonsense" << "#12" << 24;
+    QTest::newRow("defaults") << 24 << "#00ff00"
+                              << "#ffffff" << 24;
+    QTest::newRow("other values") << 40 << "#123456"
+                                  << "red" << 40;
+    QTest::newRow("size 0 keeps the label's size") << 0 << "#00ff00"
+                                                   << "#ffffff" << -1;
+    QTest::newRow("negative size keeps the label's size") << -12 << "#00ff00"
+                                                          << "#ffffff" << -1;
+    QTest::newRow("huge size is bounded") << 1000000 << "#00ff00"
+                                          << "#ffffff" << 200;
+    QTest::newRow("colours that are not colours") << 24 << "nonsense"
+                                                  << "#12" << 24;
 }
 
 void TestSubtitleWidget::styling()
@@ -206,8 +212,8 @@ void TestSubtitleWidget::background()
     const QColor pixel = frame.pixelColor(bar.width() - 3, bar.height() - 3);
     QCOMPARE(pixel.alpha(), expected.alpha());
     QVERIFY2(qAbs(pixel.red() - expected.red()) <= 2 && qAbs(pixel.green() - expected.green()) <= 2
-                 && qAbs(pixel.blue() - expected.blue()) <= 2,
-             qPrintable(pixel.name(QColor::HexArgb)));
+            && qAbs(pixel.blue() - expected.blue()) <= 2,
+        qPrintable(pixel.name(QColor::HexArgb)));
 }
 
 QTEST_MAIN(TestSubtitleWidget)
