@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QSaveFile>
 
@@ -23,6 +24,11 @@ QString DeviceConfigHelper::settingDir()
     return AppHelper::appDir() + QStringLiteral("/config/setting/");
 }
 
+QString DeviceConfigHelper::unreadableDir()
+{
+    return AppHelper::appDir() + QStringLiteral("/config/setting-unreadable/");
+}
+
 QString DeviceConfigHelper::fileNameOf(const QString& key)
 {
     QString name;
@@ -30,8 +36,7 @@ QString DeviceConfigHelper::fileNameOf(const QString& key)
     for (int i = 0; i < key.size(); ++i) {
         const QChar c = key.at(i);
         const ushort u = c.unicode();
-        bool unsafe = u < 0x20 || u == 0x7F || c == QLatin1Char('%') || c == QLatin1Char('/')
-            || c == QLatin1Char('\\');
+        bool unsafe = u < 0x20 || u == 0x7F || c == QLatin1Char('%') || c == QLatin1Char('/') || c == QLatin1Char('\\');
         if (c == QLatin1Char('.'))
             unsafe = i == 0 || key.at(i - 1) == QLatin1Char('.')
                 || (i + 1 < key.size() && key.at(i + 1) == QLatin1Char('.'));
@@ -64,7 +69,11 @@ void DeviceConfigHelper::loadAll()
         const QString path = dir.filePath(fileName);
         QByteArray bytes;
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
+        if (file.size() > MaxFileSize) {
+            // A settings file is a few hundred bytes; anything this large is
+            // not one and is not read into memory.
+            LOG_WARN() << "settings file too large, not read:" << path << file.size();
+        } else if (file.open(QIODevice::ReadOnly)) {
             bytes = file.readAll();
             file.close();
         } else {
@@ -77,6 +86,7 @@ void DeviceConfigHelper::loadAll()
             object = document.object();
         } else {
             LOG_WARN() << "settings file is not a JSON object, defaults used:" << path;
+            self->unreadable.insert(QFileInfo(path).absoluteFilePath());
         }
 
         auto setting = std::make_unique<LasserControlSetting>();
@@ -108,6 +118,10 @@ bool DeviceConfigHelper::saveAll()
     }
     for (const LasserControlSetting* setting : qAsConst(self->table)) {
         const QString path = settingFile(setting->serialNumber);
+        if (!self->keepUnreadable(path)) {
+            allWritten = false;
+            continue;
+        }
         // Written beside and renamed over the old file: a crash or a full disk
         // leaves the previous file intact.
         QSaveFile file(path);
@@ -125,6 +139,26 @@ bool DeviceConfigHelper::saveAll()
     return allWritten;
 }
 
+bool DeviceConfigHelper::keepUnreadable(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!unreadable.contains(absolute) || !QFileInfo::exists(absolute))
+        return true;
+    const QString fileName = QFileInfo(absolute).fileName();
+    const QString dir = unreadableDir();
+    QDir().mkpath(dir);
+    QString copy = dir + fileName;
+    for (int n = 1; QFileInfo::exists(copy); ++n)
+        copy = dir + fileName + QLatin1Char('.') + QString::number(n);
+    if (!QFile::copy(absolute, copy)) {
+        LOG_WARN() << "settings file left as it is, it cannot be kept aside:" << absolute;
+        return false;
+    }
+    LOG_WARN() << "unreadable settings file kept as" << copy;
+    unreadable.remove(absolute);
+    return true;
+}
+
 QStringList DeviceConfigHelper::keys()
 {
     return instance()->table.keys();
@@ -135,4 +169,5 @@ void DeviceConfigHelper::clear()
     DeviceConfigHelper* self = instance();
     self->table.clear();
     self->objects.clear();
+    self->unreadable.clear();
 }

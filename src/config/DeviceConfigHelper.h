@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -18,17 +19,21 @@ public:
     static DeviceConfigHelper* instance();
 
     // Reads every file of the settings folder. A file that is not a JSON object
-    // gives an object with all defaults (key "sn"); no file is ever changed.
+    // gives an object with all defaults (key "sn"); no file is changed.
     static void loadAll();
     // The object for `key` (exact text); a new default object whose
     // serialNumber is `key` when there is none yet. Writes nothing.
     static LasserControlSetting* getSetting(const QString& key);
     // Writes one file per object, in key order, each replaced atomically.
+    // A file that could not be read at start-up is first copied to
+    // unreadableDir(), so its content survives being replaced.
     // Returns false when any of them could not be written.
     static bool saveAll();
 
     // The folder of the settings files, ending in "/".
     static QString settingDir();
+    // Where unreadable settings files are kept before they are replaced.
+    static QString unreadableDir();
     // The file of the remote whose key is `key`: "<key>.json" in settingDir(),
     // with the characters that could leave the folder or hide the file
     // percent-encoded ("%", "/", "\", control characters, a leading dot and
@@ -41,11 +46,17 @@ public:
     // Drops every object (a fresh start; pointers handed out become invalid).
     static void clear();
 
+    // Larger files in the settings folder count as unreadable.
+    static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+
 private:
     DeviceConfigHelper() = default;
     void insert(const QString& key, std::unique_ptr<LasserControlSetting> setting);
+    bool keepUnreadable(const QString& path);
 
     QMap<QString, LasserControlSetting*> table;
+    // Files that could not be read, by absolute path.
+    QSet<QString> unreadable;
     // Every object ever created, replaced ones included, since their pointers
     // may still be held.
     std::vector<std::unique_ptr<LasserControlSetting>> objects;

@@ -8,6 +8,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 DataCore::~DataCore() = default;
 
@@ -167,33 +169,32 @@ void DataCore::sortByField(QVector<DataCore*>& items, const QString& name, bool 
     // and preferring "default", yields: every "default" in list order, then the
     // keys below "zzzzz" in stable ascending order, then the remaining items in
     // list order. Built here directly with a stable sort.
-    const int count = items.size();
-    QVector<QString> keys;
-    keys.reserve(count);
-    SortKeys sortKeys(name);
-    for (const DataCore* item : qAsConst(items))
-        keys.append(sortKeys.keyOf(item));
-
     static const QString defaultKey = QStringLiteral("default");
     static const QString startKey = QStringLiteral("zzzzz");
-    QVector<int> defaults;
-    QVector<int> ordered;
-    QVector<int> rest;
-    for (int i = 0; i < count; ++i) {
-        if (keys.at(i).compare(defaultKey, Qt::CaseInsensitive) == 0)
-            defaults.append(i);
-        else if (keys.at(i) < startKey)
-            ordered.append(i);
+    using Entry = std::pair<QString, DataCore*>;
+
+    QVector<DataCore*> defaults;
+    std::vector<Entry> ordered;
+    QVector<DataCore*> rest;
+    ordered.reserve(size_t(items.size()));
+    SortKeys sortKeys(name);
+    for (DataCore* item : qAsConst(items)) {
+        QString key = sortKeys.keyOf(item);
+        if (key.compare(defaultKey, Qt::CaseInsensitive) == 0)
+            defaults.append(item);
+        else if (key < startKey)
+            ordered.emplace_back(std::move(key), item);
         else
-            rest.append(i);
+            rest.append(item);
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [&keys](int a, int b) { return keys.at(a) < keys.at(b); });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
 
     QVector<DataCore*> sorted;
-    sorted.reserve(count);
-    for (const QVector<int>* group : {&defaults, &ordered, &rest})
-        for (int i : *group)
-            sorted.append(items.at(i));
+    sorted.reserve(items.size());
+    sorted += defaults;
+    for (const Entry& entry : ordered)
+        sorted.append(entry.second);
+    sorted += rest;
     if (!ascending)
         std::reverse(sorted.begin(), sorted.end());
     items = sorted;
