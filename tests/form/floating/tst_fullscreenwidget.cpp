@@ -82,25 +82,26 @@ void TestFullScreenWidget::levels_data()
     QTest::addColumn<QString>("steps"); // u = levelUp, d = levelDown
     QTest::addColumn<QStringList>("expected"); // the setting after each step
     QTest::addColumn<int>("warnings");
+    QTest::addColumn<int>("changes"); // steps that stored a new level
 
     QTest::newRow("spotlight up to the top") << 0 << "150"
-                                             << "uuu" << QStringList {"250", "400", "400"} << 0;
+                                             << "uuu" << QStringList {"250", "400", "400"} << 0 << 2;
     QTest::newRow("spotlight down from the bottom") << 0 << "150"
-                                                    << "d" << QStringList {"150"} << 0;
+                                                    << "d" << QStringList {"150"} << 0 << 0;
     QTest::newRow("spotlight down") << 0 << "400"
-                                    << "dd" << QStringList {"250", "150"} << 0;
+                                    << "dd" << QStringList {"250", "150"} << 0 << 2;
     QTest::newRow("cursor 30 up goes to the lowest level") << 2 << "30"
-                                                           << "u" << QStringList {"25"} << 1;
+                                                           << "u" << QStringList {"25"} << 1 << 1;
     QTest::newRow("cursor 30 down stays") << 2 << "30"
-                                          << "d" << QStringList {"30"} << 1;
+                                          << "d" << QStringList {"30"} << 1 << 0;
     QTest::newRow("cursor up to the top") << 2 << "25"
-                                          << "uuu" << QStringList {"50", "100", "100"} << 0;
+                                          << "uuu" << QStringList {"50", "100", "100"} << 0 << 2;
     QTest::newRow("magnifier down") << 1 << "600*400"
-                                    << "ddd" << QStringList {"400*266", "300*200", "300*200"} << 0;
+                                    << "ddd" << QStringList {"400*266", "300*200", "300*200"} << 0 << 2;
     QTest::newRow("magnifier up") << 1 << "300*200"
-                                  << "u" << QStringList {"400*266"} << 0;
+                                  << "u" << QStringList {"400*266"} << 0 << 1;
     QTest::newRow("magnifier size with a comma is not a level") << 1 << "600,400"
-                                                                << "u" << QStringList {"300*200"} << 1;
+                                                                << "u" << QStringList {"300*200"} << 1 << 1;
 }
 
 void TestFullScreenWidget::levels()
@@ -110,6 +111,7 @@ void TestFullScreenWidget::levels()
     QFETCH(QString, steps);
     QFETCH(QStringList, expected);
     QFETCH(int, warnings);
+    QFETCH(int, changes);
 
     auto log = LogCapture::install();
     Remote remote;
@@ -127,6 +129,10 @@ void TestFullScreenWidget::levels()
         QCOMPARE(overlay.mode(), mode);
     }
     QCOMPARE(log->count(QStringLiteral("调节档位时没有找到对应的档位: ") + initial), warnings);
+    static const char* const done[] = {"完成聚光灯的设置...: ", "完成放大镜的设置...: ", "完成电子光标的设置...: "};
+    QCOMPARE(log->count(QString::fromUtf8(done[mode])), changes);
+    if (changes > 0)
+        QVERIFY(log->count(QString::fromUtf8(done[mode]) + expected.last()) > 0);
     overlay.stop();
 }
 

@@ -30,6 +30,7 @@ private slots:
     void lens();
     void lensAfterSpotlightShowsTheUndimmedScreen();
     void lensNearTheEdgeShowsBlackOutside();
+    void lensKeepsTheScreenOfItsStart();
 
 private:
     // Like the dispatcher: start, then show.
@@ -217,6 +218,27 @@ void TestGuiPointerEffects::lensNearTheEdgeShowsBlackOutside()
     QCOMPARE(picture.size(), QSize(600, 400));
     QCOMPARE(picture.pixelColor(50, 200), QColor(0, 0, 2));
     QVERIFY(near(picture.pixelColor(150, 200), Backdrop::left()));
+}
+
+void TestGuiPointerEffects::lensKeepsTheScreenOfItsStart()
+{
+    const QPoint cursor(400, 400);
+    QCursor::setPos(cursor);
+    start(FullScreenWidget::MagnifierMode);
+    WAIT_PIXEL(cursor, Backdrop::left());
+
+    // A window opened over the screen afterwards does not show in the lens.
+    QWidget cover;
+    cover.setWindowFlags(Qt::FramelessWindowHint);
+    cover.setStyleSheet(QStringLiteral("background: #00ff00;"));
+    cover.setGeometry(0, 0, 800, 800);
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QCursor::setPos(cursor + QPoint(10, 0));
+    WAIT_PIXEL(QPoint(50, 50), QColor(0, 255, 0)); // outside the lens: the new window
+    const QImage screen = grabScreen();
+    COMPARE_PIXEL(screen, cursor + QPoint(10, 0), Backdrop::left());
+    COMPARE_PIXEL(screen, cursor + QPoint(100, 100), Backdrop::left());
 }
 
 QTEST_MAIN(TestGuiPointerEffects)
