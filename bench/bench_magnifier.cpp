@@ -38,6 +38,20 @@ void wholeLens(benchmark::State& state)
     }
 }
 
+// The row copy alone (the part the lens adds to the scaling).
+void pieceOnly(benchmark::State& state)
+{
+    const QImage screen = screenshot();
+    const double ratio = state.range(2) / 10.0;
+    const QSize source(int(state.range(0) / ratio), int(state.range(1) / ratio));
+    int step = 0;
+    for (auto _ : state) {
+        const QPoint corner(800 + (step++ & 1) * 40, 500);
+        QImage piece = Magnifier::sourcePiece(screen, corner, source);
+        benchmark::DoNotOptimize(piece.constBits());
+    }
+}
+
 void scalingOnly(benchmark::State& state)
 {
     const QImage screen = screenshot();
@@ -52,6 +66,7 @@ void scalingOnly(benchmark::State& state)
 } // namespace
 
 BENCHMARK(wholeLens)->Apply(lensArgs);
+BENCHMARK(pieceOnly)->Apply(lensArgs);
 BENCHMARK(scalingOnly)->Apply(lensArgs);
 
 BENCHMARK_MAIN();
