@@ -129,7 +129,7 @@ void FullScreenWidget::stop()
     capture = QImage();
     mask.reset();
     maskReady = false;
-    grabPending = false;
+    grabDelay = 0;
     if (magnifier)
         magnifier->hide();
     timer.stop();
@@ -154,9 +154,10 @@ void FullScreenWidget::setupMode(int mode)
     }
     case MagnifierMode: {
         // Our own spotlight or dot must not end up in the screenshot: when one
-        // is on the screen it is cleared now and the screen grabbed at the next
-        // tick, once the window system has redrawn.
-        const bool ownDrawing = maskReady || (magnifier->isVisible() && magnifier->mode() != Magnifier::LensMode);
+        // is on the screen it is cleared now and the screen grabbed a few ticks
+        // later, once the window system has redrawn.
+        const bool ownDrawing
+            = maskReady || grabDelay > 0 || (magnifier->isVisible() && magnifier->mode() != Magnifier::LensMode);
         const QSize size = lensSize();
         magnifier->setMode(Magnifier::LensMode);
         magnifier->setRatio(settings().mKey_magnifierRatio);
@@ -170,7 +171,7 @@ void FullScreenWidget::setupMode(int mode)
             maskReady = false;
             capture = QImage();
             magnifier->hide();
-            grabPending = true;
+            grabDelay = GrabDelayTicks;
         } else {
             prepareCapture();
             magnifier->refresh();
@@ -214,8 +215,9 @@ void FullScreenWidget::tick()
         break;
     }
     case MagnifierMode:
-        if (grabPending) {
-            grabPending = false;
+        if (grabDelay > 0) {
+            if (--grabDelay > 0)
+                break;
             capture = QImage();
             magnifier->refresh();
         }

@@ -25,6 +25,9 @@ public:
     // The running effect; the numbers are the M key's function codes.
     enum Mode { SpotLightMode = 0, MagnifierMode = 1, CursorMode = 2, NoMode = 3 };
     static constexpr int FollowInterval = 40;
+    // Ticks the magnifier waits, after clearing our own drawings, before it
+    // grabs the screen: time for the window system to redraw without them.
+    static constexpr int GrabDelayTicks = 3;
 
     explicit FullScreenWidget(QWidget* parent = nullptr);
     ~FullScreenWidget() override;
@@ -69,5 +72,5 @@ private:
     float sizeFactor = 1.0f;
     QPoint lastPos;
     bool maskReady = false;
-    bool grabPending = false; // grab the screen at the next tick
+    int grabDelay = 0; // ticks to wait before grabbing the screen
 };

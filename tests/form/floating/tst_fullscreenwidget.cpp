@@ -199,7 +199,7 @@ void TestFullScreenWidget::switchingModesWithoutStop()
     overlay.start(FullScreenWidget::SpotLightMode);
     QVERIFY(overlay.isSpotlightReady());
 
-    // The magnifier waits one tick before grabbing, so that the dimmed screen
+    // The magnifier waits a few ticks before grabbing, so that the dimmed screen
     // does not end up in its screenshot.
     overlay.start(FullScreenWidget::MagnifierMode);
     QCOMPARE(overlay.mode(), int(FullScreenWidget::MagnifierMode));
