@@ -59,7 +59,13 @@ void TestGuiPointerEffects::init()
 {
     remote = new Remote;
     overlay = new FullScreenWidget;
+    // Shown by its constructor and hidden at once by its owner. A window
+    // mapped again while the window manager still handles its withdrawal can
+    // stay unmapped: let it settle, as it does in use (an effect starts on a
+    // key press, long after the overlay was made).
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
     overlay->hide();
+    settle(300);
     overlay->setContext(&remote->context);
 }
 
