@@ -31,6 +31,7 @@ private slots:
     void lensAfterSpotlightShowsTheUndimmedScreen();
     void lensNearTheEdgeShowsBlackOutside();
     void lensKeepsTheScreenOfItsStart();
+    void overAFocusedFullScreenWindow();
 
 private:
     // Like the dispatcher: start, then show.
@@ -245,6 +246,27 @@ void TestGuiPointerEffects::lensKeepsTheScreenOfItsStart()
     const QImage screen = grabScreen();
     COMPARE_PIXEL(screen, cursor + QPoint(10, 0), Backdrop::left());
     COMPARE_PIXEL(screen, cursor + QPoint(100, 100), Backdrop::left());
+}
+
+void TestGuiPointerEffects::overAFocusedFullScreenWindow()
+{
+    // A slide show: a full-screen window that has the focus (window managers
+    // stack a focused full-screen window above ordinary stay-on-top ones).
+    QWidget show;
+    show.setStyleSheet(QStringLiteral("background: #00ff00;"));
+    show.showFullScreen();
+    show.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&show));
+    WAIT_PIXEL(QPoint(100, 100), QColor(0, 255, 0));
+
+    QCursor::setPos(600, 540);
+    start(FullScreenWidget::SpotLightMode);
+    WAIT_PIXEL(QPoint(100, 100), blend(Qt::black, 150, QColor(0, 255, 0)));
+    COMPARE_PIXEL(grabScreen(), QPoint(600, 540), QColor(0, 255, 0));
+
+    start(FullScreenWidget::CursorMode);
+    WAIT_PIXEL(QPoint(600, 540), QColor(Qt::red));
+    WAIT_PIXEL(QPoint(100, 100), QColor(0, 255, 0));
 }
 
 QTEST_MAIN(TestGuiPointerEffects)
