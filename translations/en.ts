@@ -17,6 +17,21 @@
     </message>
 </context>
 <context>
+    <name>FullScreenWidget</name>
+    <message>
+        <source>聚光灯</source>
+        <translation>Spotlight</translation>
+    </message>
+    <message>
+        <source>放大镜</source>
+        <translation>Magnifier</translation>
+    </message>
+    <message>
+        <source>光标</source>
+        <translation>Cursor</translation>
+    </message>
+</context>
+<context>
     <name>LasserControlSetting</name>
     <message>
         <source>聚光灯</source>

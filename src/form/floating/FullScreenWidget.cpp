@@ -1,0 +1,346 @@
+#include "form/floating/FullScreenWidget.h"
+
+#include "config/LasserControlSetting.h"
+#include "form/floating/Magnifier.h"
+#include "log/Logger.h"
+#include "logic/businessLogic/DeviceContext.h"
+#include "util/AppHelper.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int DefaultCursorRadius = 25;
+constexpr int MaxCursorRadius = 1000;
+const QSize DefaultLensSize(600, 400);
+} // namespace
+
+FullScreenWidget::FullScreenWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("#Widget{background-color: rgba(0, 0, 0, 255);}"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+
+    timer.setInterval(FollowInterval);
+    connect(&timer, &QTimer::timeout, this, &FullScreenWidget::tick);
+    // A screen that goes away must not be used again.
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen* removed) {
+        if (removed != screen)
+            return;
+        screen = nullptr;
+        mask.reset();
+        maskReady = false;
+        capture = QImage();
+    });
+
+    showFullScreen();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+FullScreenWidget::~FullScreenWidget()
+{
+    timer.stop();
+    delete magnifier;
+}
+
+QStringList FullScreenWidget::levels(int mode)
+{
+    switch (mode) {
+    case SpotLightMode:
+        return {QStringLiteral("150"), QStringLiteral("250"), QStringLiteral("400")};
+    case MagnifierMode:
+        return {QStringLiteral("300*200"), QStringLiteral("400*266"), QStringLiteral("600*400")};
+    case CursorMode:
+        return {QStringLiteral("25"), QStringLiteral("50"), QStringLiteral("100")};
+    default:
+        return {};
+    }
+}
+
+const LasserControlSetting& FullScreenWidget::settings() const
+{
+    if (context && context->setting)
+        return *context->setting;
+    static const LasserControlSetting defaults;
+    return defaults;
+}
+
+int FullScreenWidget::scaled(int value) const
+{
+    const double result = std::trunc(double(value) * double(sizeFactor));
+    return int(std::clamp(result, double(INT_MIN), double(INT_MAX)));
+}
+
+QSize FullScreenWidget::lensSize() const
+{
+    const QString text = settings().mKey_magnifierSize;
+    QSize size = LasserControlSetting::sizeFromText(text);
+    if (size.width() <= 0 || size.height() <= 0) {
+        LOG_WARN() << "放大镜尺寸无效, 使用默认尺寸:" << qUtf8Printable(text);
+        size = DefaultLensSize;
+    }
+    return QSize(scaled(size.width()), scaled(size.height()));
+}
+
+int FullScreenWidget::cursorRadius() const
+{
+    const int radius = scaled(settings().mKey_cursorRadius);
+    if (radius <= 0) {
+        LOG_WARN() << "光标半径无效, 使用默认半径:" << radius;
+        return DefaultCursorRadius;
+    }
+    if (radius > MaxCursorRadius) {
+        LOG_WARN() << "光标半径过大:" << radius;
+        return MaxCursorRadius;
+    }
+    return radius;
+}
+
+void FullScreenWidget::start(int mode)
+{
+    if (!magnifier)
+        magnifier = new Magnifier();
+    if (mode < SpotLightMode || mode > NoMode) {
+        LOG_WARN() << "未知的功能:" << mode;
+        mode = NoMode;
+    }
+    currentMode = mode;
+    LOG_TRACE() << qUtf8Printable(QStringLiteral("启动功能: ") + LasserControlSetting::functionName(mode));
+    setupMode(mode);
+    // Whatever the previous mode drew on this window goes.
+    update();
+    timer.start();
+}
+
+void FullScreenWidget::stop()
+{
+    currentMode = NoMode;
+    capture = QImage();
+    mask.reset();
+    maskReady = false;
+    grabDelay = 0;
+    if (magnifier)
+        magnifier->hide();
+    timer.stop();
+}
+
+void FullScreenWidget::setupMode(int mode)
+{
+    const QPoint pos = QCursor::pos();
+    switch (mode) {
+    case SpotLightMode: {
+        setWindowTitle(tr("聚光灯"));
+        LOG_TRACE() << "完成聚光灯的设置... ";
+        // The lens or dot of a previous mode would stand still on the screen.
+        magnifier->hide();
+        QRect dirty;
+        buildMask(pos, &dirty);
+        if (maskReady) {
+            update();
+            raise();
+        }
+        break;
+    }
+    case MagnifierMode: {
+        // Our own spotlight or dot must not end up in the screenshot: when one
+        // is on the screen it is cleared now and the screen grabbed a few ticks
+        // later, once the window system has redrawn.
+        const bool ownDrawing
+            = maskReady || grabDelay > 0 || (magnifier->isVisible() && magnifier->mode() != Magnifier::LensMode);
+        const QSize size = lensSize();
+        magnifier->setMode(Magnifier::LensMode);
+        magnifier->setRatio(settings().mKey_magnifierRatio);
+        magnifier->setLensSize(size.width(), size.height());
+        magnifier->fitWindow(size.width(), size.height());
+        LOG_DEBUG() << "mKey_magnifierSize:" << size
+                    << ", sizeFactor:" << qUtf8Printable(QString::number(sizeFactor, 'g', 6));
+        setWindowTitle(tr("放大镜"));
+        if (ownDrawing) {
+            mask.reset();
+            maskReady = false;
+            capture = QImage();
+            magnifier->hide();
+            grabDelay = GrabDelayTicks;
+        } else {
+            prepareCapture();
+            magnifier->refresh();
+            magnifier->moveTo(pos);
+            magnifier->show();
+        }
+        LOG_TRACE() << "完成放大镜的设置... ";
+        break;
+    }
+    case CursorMode: {
+        const int radius = cursorRadius();
+        const QString color = settings().mKey_cursorColor;
+        magnifier->setMode(Magnifier::DotMode);
+        magnifier->setRatio(1.0);
+        magnifier->setRadius(radius);
+        magnifier->setColor(color);
+        LOG_DEBUG() << "color:" << qUtf8Printable(color);
+        magnifier->fitWindow(2 * radius, 2 * radius);
+        setWindowTitle(tr("光标"));
+        magnifier->refresh();
+        magnifier->moveTo(pos);
+        magnifier->show();
+        LOG_TRACE() << "完成电子光标的设置... ";
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void FullScreenWidget::tick()
+{
+    const QPoint pos = QCursor::pos();
+    switch (currentMode) {
+    case SpotLightMode: {
+        QRect dirty;
+        if (buildMask(pos, &dirty)) {
+            update(dirty);
+            raise();
+        }
+        break;
+    }
+    case MagnifierMode:
+        if (grabDelay > 0) {
+            if (--grabDelay > 0)
+                break;
+            capture = QImage();
+            magnifier->refresh();
+        }
+        prepareCapture();
+        magnifier->moveTo(pos);
+        magnifier->raise();
+        break;
+    case CursorMode:
+        magnifier->moveTo(pos);
+        magnifier->raise();
+        break;
+    default:
+        break;
+    }
+}
+
+bool FullScreenWidget::buildMask(const QPoint& pos, QRect* dirty)
+{
+    if (pos == lastPos && !mask.isNull())
+        return false;
+    maskReady = false;
+    lastPos = pos;
+
+    QScreen* current = AppHelper::screenAt();
+    if (!current)
+        return false;
+    const QRect geometry = current->geometry();
+    if (current != screen || mask.isNull()) {
+        mask.reset();
+        // The picture covers exactly this window.
+        setGeometry(geometry);
+        screen = current;
+    }
+    *dirty = mask.moveTo(geometry, pos, scaled(settings().mKey_spotLightRadius));
+    maskReady = !mask.isNull();
+    return maskReady;
+}
+
+void FullScreenWidget::prepareCapture()
+{
+    QScreen* current = AppHelper::screenAt();
+    if (!current || (current == screen && !capture.isNull()))
+        return;
+    screen = current;
+    const QRect geometry = current->geometry();
+    QImage image = current->grabWindow(0).toImage();
+    if (image.isNull()) {
+        // The lens then shows black instead of grabbing again at every tick.
+        LOG_WARN() << "截屏失败";
+        image = QImage(geometry.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+    } else if (image.size() != geometry.size()) {
+        image = image.scaledToWidth(geometry.width(), Qt::SmoothTransformation);
+    }
+    capture = image;
+    setFixedSize(geometry.size());
+    move(geometry.topLeft());
+    magnifier->setScreenImage(capture, geometry);
+}
+
+void FullScreenWidget::levelUp()
+{
+    step(+1);
+}
+
+void FullScreenWidget::levelDown()
+{
+    step(-1);
+}
+
+void FullScreenWidget::step(int delta)
+{
+    const QStringList table = levels(currentMode);
+    if (table.isEmpty())
+        return;
+    if (!context || !context->setting) {
+        LOG_WARN() << "调节档位时没有设置";
+        return;
+    }
+    LasserControlSetting* setting = context->setting;
+    QString current;
+    switch (currentMode) {
+    case SpotLightMode:
+        current = QString::number(setting->mKey_spotLightRadius);
+        break;
+    case MagnifierMode:
+        current = setting->mKey_magnifierSize;
+        break;
+    default:
+        current = QString::number(setting->mKey_cursorRadius);
+        break;
+    }
+    const int index = table.indexOf(current);
+    if (index < 0) {
+        LOG_WARN() << qUtf8Printable(QStringLiteral("调节档位时没有找到对应的档位: ") + current);
+    }
+    const int next = index + delta;
+    if (next >= 0 && next < table.size()) {
+        const QString level = table.at(next);
+        switch (currentMode) {
+        case SpotLightMode:
+            setting->mKey_spotLightRadius = level.toInt();
+            LOG_TRACE() << qUtf8Printable(QStringLiteral("完成聚光灯的设置...: ") + level);
+            break;
+        case MagnifierMode:
+            setting->mKey_magnifierSize = level;
+            LOG_TRACE() << qUtf8Printable(QStringLiteral("完成放大镜的设置...: ") + level);
+            break;
+        default:
+            setting->mKey_cursorRadius = level.toInt();
+            LOG_TRACE() << qUtf8Printable(QStringLiteral("完成电子光标的设置...: ") + level);
+            break;
+        }
+    }
+    setupMode(currentMode);
+}
+
+void FullScreenWidget::paintEvent(QPaintEvent* event)
+{
+    if (currentMode == SpotLightMode && maskReady) {
+        QPainter painter(this);
+        SpotlightMask::paint(painter, mask.image(), event->rect());
+        return;
+    }
+    QWidget::paintEvent(event);
+}

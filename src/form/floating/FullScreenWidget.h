@@ -1,0 +1,76 @@
+#pragma once
+
+#include "form/floating/SpotlightMask.h"
+#include "logic/common/ContextContainer.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+class LasserControlSetting;
+class Magnifier;
+class QScreen;
+
+// The pointer effects of one remote over the screen that holds the cursor: the
+// spotlight (the screen dimmed except for a disc around the cursor), the
+// magnifier lens and the electronic cursor (a coloured dot). One effect runs at
+// a time and follows the cursor every 40 ms; the volume keys step its size
+// through three levels, written back into the remote's settings.
+class FullScreenWidget : public QWidget, public ContextContainer
+{
+    Q_OBJECT
+public:
+    // The running effect; the numbers are the M key's function codes.
+    enum Mode { SpotLightMode = 0, MagnifierMode = 1, CursorMode = 2, NoMode = 3 };
+    static constexpr int FollowInterval = 40;
+    // Ticks the magnifier waits, after clearing our own drawings, before it
+    // grabs the screen: time for the window system to redraw without them.
+    static constexpr int GrabDelayTicks = 3;
+
+    explicit FullScreenWidget(QWidget* parent = nullptr);
+    ~FullScreenWidget() override;
+
+    void start(int mode);
+    void stop();
+    void levelUp();
+    void levelDown();
+    int mode() const { return currentMode; }
+
+    // The level tables, lowest level first, as the settings hold them in text.
+    static QStringList levels(int mode);
+
+    // For tests and diagnostics.
+    Magnifier* lens() const { return magnifier; }
+    const QImage& spotlightImage() const { return mask.image(); }
+    bool isSpotlightReady() const { return maskReady; }
+    const QImage& screenshot() const { return capture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setupMode(int mode);
+    void tick();
+    bool buildMask(const QPoint& pos, QRect* dirty);
+    void prepareCapture();
+    void step(int delta);
+
+    // The remote's settings, or an object with the defaults when there is none.
+    const LasserControlSetting& settings() const;
+    int scaled(int value) const;
+    QSize lensSize() const;
+    int cursorRadius() const;
+
+    QTimer timer;
+    Magnifier* magnifier = nullptr;
+    QImage capture;
+    SpotlightMask mask;
+    QScreen* screen = nullptr;
+    int currentMode = NoMode;
+    float sizeFactor = 1.0f;
+    QPoint lastPos;
+    bool maskReady = false;
+    int grabDelay = 0; // ticks to wait before grabbing the screen
+};

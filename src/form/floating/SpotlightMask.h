@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QPainter;
+
+// The spotlight picture of one screen: the whole screen darkened with black at
+// alpha 150, except a fully transparent disc around the cursor. A pixel (x, y)
+// belongs to the disc when, with dx and dy its distance to the centre in screen
+// coordinates, -r < dx < r, -r < dy < r and dx * dx + dy * dy < r * r.
+//
+// The picture is built once per screen; a later move only rewrites the pixels
+// that differ between the old and the new disc, row by row, and reports the
+// rectangle that needs repainting.
+class SpotlightMask
+{
+public:
+    static constexpr QRgb Dark = 0x96000000u; // QColor(0, 0, 0, 150)
+    static constexpr QRgb Clear = 0x00fefefeu; // QColor(254, 254, 254, 0)
+
+    // Drops the picture; the next moveTo() builds it again from scratch.
+    void reset();
+    bool isNull() const { return picture.isNull(); }
+
+    // Places the disc of radius `radius` around `pos` (screen coordinates) on a
+    // screen whose geometry is `screen`. A new screen geometry (or a dropped
+    // picture) makes a new picture. Returns the rectangle, in picture
+    // coordinates, whose pixels changed (the whole picture after a rebuild).
+    QRect moveTo(const QRect& screen, const QPoint& pos, int radius);
+
+    const QImage& image() const { return picture; }
+
+    // Paints the part `rect` of the picture at the same place (what the
+    // overlay's paintEvent does with its exposed rectangle).
+    static void paint(QPainter& painter, const QImage& picture, const QRect& rect);
+
+    // The disc's columns on the row at vertical distance dy from the centre:
+    // every dx with -half <= dx <= half. Returns -1 when the row holds none.
+    static int halfWidth(long long radius, long long dy);
+
+private:
+    QImage picture;
+    QRect screenRect;
+    long long centreX = 0; // picture coordinates of the current disc's centre
+    long long centreY = 0;
+    int discRadius = 0; // radius of the current disc (<= 0: none)
+    bool hasDisc = false;
+};

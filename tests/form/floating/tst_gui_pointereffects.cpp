@@ -1,0 +1,273 @@
+#include "config/LasserControlSetting.h"
+#include "form/floating/FullScreenWidget.h"
+#include "form/floating/Magnifier.h"
+#include "form/floating/ScreenCheck.h"
+#include "logic/businessLogic/DeviceContext.h"
+
+#include <QCursor>
+#include <QtTest>
+
+namespace {
+struct Remote
+{
+    LasserControlSetting setting;
+    DeviceContext context;
+    Remote() { context.setting = &setting; }
+};
+} // namespace
+
+class TestGuiPointerEffects : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void spotlight();
+    void spotlightAgainAfterStop();
+    void dot();
+    void lens();
+    void lensAfterSpotlightShowsTheUndimmedScreen();
+    void lensNearTheEdgeShowsBlackOutside();
+    void lensKeepsTheScreenOfItsStart();
+    void overAFocusedFullScreenWindow();
+
+private:
+    // Like the dispatcher: start, then show.
+    void start(int mode)
+    {
+        overlay->start(mode);
+        overlay->show();
+        settle();
+    }
+
+    Backdrop* backdrop = nullptr;
+    Remote* remote = nullptr;
+    FullScreenWidget* overlay = nullptr;
+};
+
+void TestGuiPointerEffects::initTestCase()
+{
+    backdrop = new Backdrop;
+    QVERIFY(QTest::qWaitForWindowExposed(backdrop));
+    settle();
+    const QImage screen = grabScreen();
+    COMPARE_PIXEL(screen, QPoint(100, 100), Backdrop::left());
+}
+
+void TestGuiPointerEffects::init()
+{
+    remote = new Remote;
+    overlay = new FullScreenWidget;
+    // Shown by its constructor and hidden at once by its owner. A window
+    // mapped again while the window manager still handles its withdrawal can
+    // stay unmapped: let it settle, as it does in use (an effect starts on a
+    // key press, long after the overlay was made).
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    overlay->hide();
+    settle(300);
+    overlay->setContext(&remote->context);
+}
+
+void TestGuiPointerEffects::cleanup()
+{
+    overlay->stop();
+    overlay->hide();
+    delete overlay;
+    delete remote;
+    settle(200);
+}
+
+void TestGuiPointerEffects::spotlight()
+{
+    const QColor dark = blend(Qt::black, 150, Backdrop::left());
+    QCursor::setPos(600, 540);
+    start(FullScreenWidget::SpotLightMode);
+
+    WAIT_PIXEL(QPoint(100, 100), dark);
+    QImage screen = grabScreen();
+    COMPARE_PIXEL(screen, QPoint(600, 540), Backdrop::left());
+    COMPARE_PIXEL(screen, QPoint(600 + 145, 540), Backdrop::left());
+    COMPARE_PIXEL(screen, QPoint(600 + 155, 540), dark);
+    COMPARE_PIXEL(screen, QPoint(600, 540 - 145), Backdrop::left());
+    COMPARE_PIXEL(screen, QPoint(600, 540 - 155), dark);
+    COMPARE_PIXEL(screen, QPoint(600 + 100, 540 + 100), Backdrop::left()); // distance 141
+    COMPARE_PIXEL(screen, QPoint(600 + 110, 540 + 110), dark); // distance 156
+
+    // A 40-pixel move: the old disc's left part goes dark again, the new disc
+    // is clear.
+    QCursor::setPos(640, 540);
+    WAIT_PIXEL(QPoint(470, 540), dark);
+    screen = grabScreen();
+    COMPARE_PIXEL(screen, QPoint(470, 540), dark);
+    COMPARE_PIXEL(screen, QPoint(640 + 140, 540), Backdrop::left());
+    COMPARE_PIXEL(screen, QPoint(640 + 155, 540), dark);
+
+    // One level up: radius 250 from the next movement on.
+    overlay->levelUp();
+    QCOMPARE(remote->setting.mKey_spotLightRadius, 250);
+    QCursor::setPos(650, 540);
+    WAIT_PIXEL(QPoint(650 + 245, 540), Backdrop::left());
+    screen = grabScreen();
+    COMPARE_PIXEL(screen, QPoint(650 + 245, 540), Backdrop::left());
+    COMPARE_PIXEL(screen, QPoint(650 - 245, 540), Backdrop::left());
+    COMPARE_PIXEL(screen, QPoint(650 - 255, 540), dark);
+    COMPARE_PIXEL(screen, QPoint(650, 540 + 255), dark);
+
+    // A jump far away: nothing of the old disc stays clear.
+    QCursor::setPos(300, 200);
+    WAIT_PIXEL(QPoint(300, 200), Backdrop::left());
+    screen = grabScreen();
+    COMPARE_PIXEL(screen, QPoint(650, 540), dark);
+    COMPARE_PIXEL(screen, QPoint(300, 200), Backdrop::left());
+}
+
+void TestGuiPointerEffects::spotlightAgainAfterStop()
+{
+    const QColor dark = blend(Qt::black, 150, Backdrop::left());
+    QCursor::setPos(500, 500);
+    start(FullScreenWidget::SpotLightMode);
+    overlay->stop();
+    overlay->hide();
+    WAIT_PIXEL(QPoint(100, 100), Backdrop::left());
+
+    start(FullScreenWidget::SpotLightMode); // the mouse has not moved
+    WAIT_PIXEL(QPoint(100, 100), dark);
+    const QImage screen = grabScreen();
+    COMPARE_PIXEL(screen, QPoint(500, 500), Backdrop::left());
+}
+
+void TestGuiPointerEffects::dot()
+{
+    remote->setting.mKey_cursorRadius = 25;
+    remote->setting.mKey_cursorColor = QStringLiteral("#FF0000");
+    QCursor::setPos(300, 300);
+    start(FullScreenWidget::CursorMode);
+
+    QCOMPARE(overlay->lens()->geometry(), QRect(275, 275, 50, 50));
+    WAIT_PIXEL(QPoint(300, 300), QColor(Qt::red));
+    const QImage screen = grabScreen();
+    COMPARE_PIXEL(screen, QPoint(300, 300), QColor(Qt::red));
+    COMPARE_PIXEL(screen, QPoint(300 + 20, 300), QColor(Qt::red));
+    COMPARE_PIXEL(screen, QPoint(300, 300 - 20), QColor(Qt::red));
+    COMPARE_PIXEL(screen, QPoint(300 + 30, 300), Backdrop::left());
+    COMPARE_PIXEL(screen, QPoint(276, 276), Backdrop::left()); // the square's corner is transparent
+
+    // The dot follows the cursor.
+    QCursor::setPos(400, 320);
+    WAIT_PIXEL(QPoint(400, 320), QColor(Qt::red));
+    COMPARE_PIXEL(grabScreen(), QPoint(300, 300), Backdrop::left());
+}
+
+void TestGuiPointerEffects::lens()
+{
+    // Cursor 10 pixels left of the colour boundary: at ratio 2 the boundary
+    // shows 20 pixels right of the cursor inside the lens.
+    const int middle = backdrop->middle();
+    const QPoint cursor(middle - 10, 540);
+    QCursor::setPos(cursor);
+    start(FullScreenWidget::MagnifierMode);
+
+    const QRect lens(cursor - QPoint(300, 200), QSize(600, 400));
+    QCOMPARE(overlay->lens()->geometry(), lens);
+    const QColor frame(33, 33, 33);
+    WAIT_PIXEL(QPoint(lens.left(), cursor.y()), frame);
+    const QImage screen = grabScreen();
+    COMPARE_PIXEL(screen, QPoint(lens.left(), cursor.y()), frame);
+    COMPARE_PIXEL(screen, QPoint(lens.left() + 598, cursor.y()), frame);
+    COMPARE_PIXEL(screen, QPoint(cursor.x(), lens.top()), frame);
+    COMPARE_PIXEL(screen, QPoint(cursor.x(), lens.top() + 398), frame);
+    COMPARE_PIXEL(screen, cursor + QPoint(15, 0), Backdrop::left());
+    COMPARE_PIXEL(screen, cursor + QPoint(27, 0), Backdrop::right());
+    // Outside the lens the screen is untouched.
+    COMPARE_PIXEL(screen, QPoint(lens.left() - 5, cursor.y()), Backdrop::left());
+    COMPARE_PIXEL(screen, QPoint(lens.right() + 5, cursor.y()), Backdrop::right());
+}
+
+void TestGuiPointerEffects::lensAfterSpotlightShowsTheUndimmedScreen()
+{
+    const int middle = backdrop->middle();
+    const QPoint cursor(middle - 10, 540);
+    QCursor::setPos(cursor);
+    start(FullScreenWidget::SpotLightMode);
+    start(FullScreenWidget::MagnifierMode); // no stop in between
+
+    WAIT_PIXEL(cursor + QPoint(27, 0), Backdrop::right());
+    const QImage screen = grabScreen();
+    COMPARE_PIXEL(screen, QPoint(100, 100), Backdrop::left()); // no longer dimmed
+    // The lens is 600 x 400 around the cursor; its corners lie outside the
+    // old spotlight disc and show the undimmed screen too.
+    COMPARE_PIXEL(screen, cursor + QPoint(-290, -190), Backdrop::left());
+    COMPARE_PIXEL(screen, cursor + QPoint(290, 190), Backdrop::right());
+    COMPARE_PIXEL(screen, cursor + QPoint(27, 0), Backdrop::right());
+}
+
+void TestGuiPointerEffects::lensNearTheEdgeShowsBlackOutside()
+{
+    // At ratio 0.5 the lens shows a piece twice its size: near the left edge
+    // its left part lies beyond the screenshot and is black.
+    remote->setting.mKey_magnifierRatio = 0.5;
+    const QPoint cursor(100, 540);
+    QCursor::setPos(cursor);
+    start(FullScreenWidget::MagnifierMode);
+
+    WAIT_PIXEL(QPoint(20, 540), QColor(0, 0, 2));
+    const QImage screen = grabScreen();
+    COMPARE_PIXEL(screen, QPoint(80, 540), Backdrop::left());
+    COMPARE_PIXEL(screen, QPoint(cursor.x(), 540 - 200), QColor(33, 33, 33)); // the top frame
+
+    // At ratio 2 the lens picture holds the black part beyond the left edge
+    // (its left 2 x (150 - 100) = 100 columns) even though it lies off screen.
+    remote->setting.mKey_magnifierRatio = 2.0;
+    overlay->start(FullScreenWidget::MagnifierMode);
+    const QImage picture = overlay->lens()->lensImage();
+    QCOMPARE(picture.size(), QSize(600, 400));
+    QCOMPARE(picture.pixelColor(50, 200), QColor(0, 0, 2));
+    QVERIFY(near(picture.pixelColor(150, 200), Backdrop::left()));
+}
+
+void TestGuiPointerEffects::lensKeepsTheScreenOfItsStart()
+{
+    const QPoint cursor(400, 400);
+    QCursor::setPos(cursor);
+    start(FullScreenWidget::MagnifierMode);
+    WAIT_PIXEL(cursor, Backdrop::left());
+
+    // A window opened over the screen afterwards does not show in the lens.
+    QWidget cover;
+    cover.setWindowFlags(Qt::FramelessWindowHint);
+    cover.setStyleSheet(QStringLiteral("background: #00ff00;"));
+    cover.setGeometry(0, 0, 800, 800);
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QCursor::setPos(cursor + QPoint(10, 0));
+    WAIT_PIXEL(QPoint(50, 50), QColor(0, 255, 0)); // outside the lens: the new window
+    const QImage screen = grabScreen();
+    COMPARE_PIXEL(screen, cursor + QPoint(10, 0), Backdrop::left());
+    COMPARE_PIXEL(screen, cursor + QPoint(100, 100), Backdrop::left());
+}
+
+void TestGuiPointerEffects::overAFocusedFullScreenWindow()
+{
+    // A slide show: a full-screen window that has the focus (window managers
+    // stack a focused full-screen window above ordinary stay-on-top ones).
+    QWidget show;
+    show.setStyleSheet(QStringLiteral("background: #00ff00;"));
+    show.showFullScreen();
+    show.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&show));
+    WAIT_PIXEL(QPoint(100, 100), QColor(0, 255, 0));
+
+    QCursor::setPos(600, 540);
+    start(FullScreenWidget::SpotLightMode);
+    WAIT_PIXEL(QPoint(100, 100), blend(Qt::black, 150, QColor(0, 255, 0)));
+    COMPARE_PIXEL(grabScreen(), QPoint(600, 540), QColor(0, 255, 0));
+
+    start(FullScreenWidget::CursorMode);
+    WAIT_PIXEL(QPoint(600, 540), QColor(Qt::red));
+    WAIT_PIXEL(QPoint(100, 100), QColor(0, 255, 0));
+}
+
+QTEST_MAIN(TestGuiPointerEffects)
+#include "tst_gui_pointereffects.moc"
