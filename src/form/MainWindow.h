@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QMap>
 #include <QWidget>
 
 class QSystemTrayIcon;
 class QMenu;
+class HidDevice;
+struct DeviceContext;
 
 // The program's main window: frameless, draggable, with its tray icon.
 class MainWindow : public QWidget
@@ -18,6 +21,10 @@ public:
 public slots:
     // Saves the remotes' settings, tears the devices down and ends the process.
     void quitApplication();
+    // A device was found and started: the window keeps its context.
+    void addDevice(DeviceContext* context);
+    // The device can no longer be read: the removal sequence.
+    void removeDevice(HidDevice* device);
 
 signals:
     void aboutToQuit();
@@ -27,4 +34,6 @@ private:
 
     QSystemTrayIcon* tray = nullptr;
     QMenu* trayMenu = nullptr;
+    // The connected devices by identity.
+    QMap<QString, DeviceContext*> deviceContexts;
 };
