@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QThread>
 #include <QVariant>
 #include <QVector>
 
@@ -79,9 +80,11 @@ public:
     bool handleKey(KeyEvent* event) override
     {
         events.append(*event);
+        threads.append(QThread::currentThread());
         return consume;
     }
     QList<KeyEvent> events;
+    QList<QThread*> threads; // where each event was handled
     bool consume = false;
 };
 
