@@ -1,5 +1,6 @@
 #include "logic/device/VoltoDefines.h"
 
+#include "logic/businessLogic/DeviceContext.h"
 #include "logic/common/HidDeiveStatus.h"
 #include "logic/common/HidDevice.h"
 
@@ -13,4 +14,5 @@ void VoltoTypes::registerMetaTypes()
     // The device pointer travels with deleteDevice and notifyChange; without
     // it the queued calls of those signals could not be made.
     qRegisterMetaType<HidDevice*>("HidDevice*");
+    qRegisterMetaType<DeviceContext*>("DeviceContext*");
 }
