@@ -35,4 +35,26 @@
         <translation>Air mouse</translation>
     </message>
 </context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>%1设备接入!</source>
+        <translation>%1 connected!</translation>
+    </message>
+    <message>
+        <source>设备拔出或无法连接!</source>
+        <translation>Device unplugged or cannot be reached!</translation>
+    </message>
+</context>
+<context>
+    <name>TNotify</name>
+    <message>
+        <source>翻页笔</source>
+        <translation>Presenter</translation>
+    </message>
+    <message>
+        <source>没有设置常用功能, 无法切换，请设置后再尝试!</source>
+        <translation>No common functions are set, cannot switch. Please set them and try again!</translation>
+    </message>
+</context>
 </TS>
