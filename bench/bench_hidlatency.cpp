@@ -15,9 +15,8 @@
 
 #include <QCoreApplication>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <vector>
 
@@ -62,10 +61,10 @@ void reportToInvokeFunction(benchmark::State& state)
     Clock::time_point delivered;
     bool arrived = false;
     QObject::connect(context->model, &IDevice::invokeFunction, &receiver,
-                     [&](Volto_Action_Type, Volto_Function_Flags, const QString&) {
-                         delivered = Clock::now();
-                         arrived = true;
-                     });
+        [&](Volto_Action_Type, Volto_Function_Flags, const QString&) {
+            delivered = Clock::now();
+            arrived = true;
+        });
     context->listener->start();
 
     std::vector<double> samples;

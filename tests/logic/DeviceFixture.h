@@ -20,7 +20,7 @@
 namespace DeviceFixture {
 
 inline ScriptedHidBackend::Interface pelmar(const QByteArray& path, unsigned short usagePage = 0xFF01,
-                                            unsigned short productId = 0xCA08, const QString& serial = QString())
+    unsigned short productId = 0xCA08, const QString& serial = QString())
 {
     ScriptedHidBackend::Interface iface;
     iface.path = path;
@@ -63,7 +63,8 @@ inline QByteArray report(int key, int battery = 100, QVector<int> identity = {})
     return bytes;
 }
 
-struct Action {
+struct Action
+{
     int type;
     int flags;
     QString msg;
@@ -93,7 +94,8 @@ public:
 class Recorder : public QObject
 {
 public:
-    struct Notice {
+    struct Notice
+    {
         NotifyType type;
         HidDevice* device;
         QVariant oldValue;
@@ -115,17 +117,18 @@ public:
     void attach(IDevice* model)
     {
         connect(model, &IDevice::invokeFunction, this,
-                [this](Volto_Action_Type type, Volto_Function_Flags flags, const QString& msg) {
-                    actions.append({int(type), int(flags), msg});
-                });
+            [this](Volto_Action_Type type, Volto_Function_Flags flags, const QString& msg) {
+                actions.append({int(type), int(flags), msg});
+            });
     }
     void attach(HidDeviceListener* listener)
     {
-        connect(listener, &HidDeviceListener::deleteDevice, this, [this](HidDevice* device) { deleted.append(device); });
+        connect(
+            listener, &HidDeviceListener::deleteDevice, this, [this](HidDevice* device) { deleted.append(device); });
         connect(listener, &HidDeviceListener::notifyChange, this,
-                [this](NotifyType type, HidDevice* device, const QVariant& oldValue, const QVariant& newValue) {
-                    notices.append({type, device, oldValue, newValue});
-                });
+            [this](NotifyType type, HidDevice* device, const QVariant& oldValue, const QVariant& newValue) {
+                notices.append({type, device, oldValue, newValue});
+            });
     }
 };
 

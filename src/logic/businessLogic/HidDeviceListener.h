@@ -49,7 +49,8 @@ protected:
 
 private:
     // What one report means, handed from the thread to the GUI thread.
-    struct Effect {
+    struct Effect
+    {
         QString serial;
         bool hasStatus = false;
         HidDeiveStatus status;
@@ -61,5 +62,5 @@ private:
     int pauseMs = ReportPause;
     // Set on the GUI thread when the model consumed a key event; the thread
     // then restarts its click count.
-    std::atomic<bool> consumed{false};
+    std::atomic<bool> consumed {false};
 };

@@ -4,9 +4,10 @@
 
 QString KeyEvent::toString() const
 {
-    return QStringLiteral("%1 : 0x%2 , ").arg(QStringLiteral("key"), QStringLiteral("%1").arg(key, 4, 16, QLatin1Char('0')))
-           + QStringLiteral("%1 : %2 , ").arg(QStringLiteral("clickCount"), QString::number(clickCount))
-           + QStringLiteral("%1 : %2 ").arg(QStringLiteral("clickIntervel"), QString::number(clickIntervel));
+    return QStringLiteral("%1 : 0x%2 , ")
+               .arg(QStringLiteral("key"), QStringLiteral("%1").arg(key, 4, 16, QLatin1Char('0')))
+        + QStringLiteral("%1 : %2 , ").arg(QStringLiteral("clickCount"), QString::number(clickCount))
+        + QStringLiteral("%1 : %2 ").arg(QStringLiteral("clickIntervel"), QString::number(clickIntervel));
 }
 
 KeyEvent ClickCounter::press(int key, qint64 now)
@@ -20,5 +21,5 @@ KeyEvent ClickCounter::press(int key, qint64 now)
     }
     lastKey = key;
     lastTime = now;
-    return KeyEvent{clickCount, clickIntervel, key};
+    return KeyEvent {clickCount, clickIntervel, key};
 }

@@ -4,10 +4,11 @@
 #include <QtGlobal>
 
 // One key report as the models see it.
-struct KeyEvent {
-    qint32 clickCount = 0;    // consecutive reports of this key
+struct KeyEvent
+{
+    qint32 clickCount = 0; // consecutive reports of this key
     qint32 clickIntervel = 0; // ms between the last two of them
-    qint32 key = 0;           // key code
+    qint32 key = 0; // key code
 
     // "key : 0x0071 , clickCount : 2 , clickIntervel : 300 " for log records.
     QString toString() const;

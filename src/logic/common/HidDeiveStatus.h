@@ -34,7 +34,7 @@ public:
 
     qint32 battery = 100;
     qint32 bluetooth = -1; // -1 not reported, 0 disabled, 1 searching
-    qint32 usb = 1;        // -1 not reported, 0 not connected, 1 connected
+    qint32 usb = 1; // -1 not reported, 0 not connected, 1 connected
 };
 
 Q_DECLARE_TYPEINFO(HidDeiveStatus, Q_MOVABLE_TYPE);

@@ -22,8 +22,8 @@ bool HidHelper::open(HidDevice* device)
     const QByteArray path = device->path.toLatin1();
     device->handle = backend->openPath(path.constData());
     if (!device->handle) {
-        LOG_WARN() << "获取设备句柄失败：" << qUtf8Printable(device->toString()) << "; Error:"
-                   << qUtf8Printable(backend->error(nullptr));
+        LOG_WARN() << "获取设备句柄失败：" << qUtf8Printable(device->toString())
+                   << "; Error:" << qUtf8Printable(backend->error(nullptr));
         if (backend->accessDenied(path.constData())) {
             LOG_WARN() << "No permission to read" << path.constData() << "- install the udev rules" << RulesFile
                        << "(they give the user at the seat access to the receiver)";

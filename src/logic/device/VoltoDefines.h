@@ -7,14 +7,14 @@
 // dispatcher, and the kinds of device notifications.
 
 enum Volto_Action_Type {
-    Action_Record = 0,    // smart voice recording
-    Action_Subtitle = 1,  // live subtitles
-    Action_Cursor = 2,    // electronic cursor
+    Action_Record = 0, // smart voice recording
+    Action_Subtitle = 1, // live subtitles
+    Action_Cursor = 2, // electronic cursor
     Action_Magnifier = 3, // magnifier
     Action_Spotlight = 4, // spotlight
-    Action_MKey = 5,      // M-key function switch, or a message for the user
-    Action_Volume = 6,    // volume keys
-    Action_AirMouse = 7,  // air mouse: no on-screen effect
+    Action_MKey = 5, // M-key function switch, or a message for the user
+    Action_Volume = 6, // volume keys
+    Action_AirMouse = 7, // air mouse: no on-screen effect
 };
 
 enum Volto_Function_Flag {
@@ -33,7 +33,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(Volto_Function_Flags)
 
 enum NotifyType {
     SerialNumberChanged = 0, // the listener synthesised the device serial
-    StatusChanged = 1,       // battery, bluetooth or usb state changed
+    StatusChanged = 1, // battery, bluetooth or usb state changed
 };
 
 enum Operation_Type {

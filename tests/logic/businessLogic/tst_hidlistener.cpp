@@ -13,7 +13,8 @@ using namespace DeviceFixture;
 
 // One opened simulated receiver with a recording model and a running
 // listener.
-struct ListenerRig {
+struct ListenerRig
+{
     ListenerRig(ScriptedHidBackend* backend, const QString& serial = QString(), int pause = 50)
         : backend(backend)
     {
@@ -113,16 +114,15 @@ void TestHidListener::clickCounter_data()
     QTest::addColumn<QList<int>>("counts");
     QTest::addColumn<QList<int>>("intervals");
 
-    QTest::newRow("double click 300 ms") << QList<int>{0x71, 0x71} << QList<int>{1000, 1300} << QList<int>{1, 2}
-                                         << QList<int>{0, 300};
-    QTest::newRow("key change restarts") << QList<int>{0x71, 0x72} << QList<int>{1000, 1100} << QList<int>{1, 1}
-                                         << QList<int>{0, 0};
+    QTest::newRow("double click 300 ms") << QList<int> {0x71, 0x71} << QList<int> {1000, 1300} << QList<int> {1, 2}
+                                         << QList<int> {0, 300};
+    QTest::newRow("key change restarts") << QList<int> {0x71, 0x72} << QList<int> {1000, 1100} << QList<int> {1, 1}
+                                         << QList<int> {0, 0};
     QTest::newRow("first keeps the previous interval")
-        << QList<int>{0x78, 0x78, 0x71, 0x71} << QList<int>{0, 40, 100, 700} << QList<int>{1, 2, 1, 2}
-        << QList<int>{0, 40, 40, 600};
-    QTest::newRow("count grows regardless of time")
-        << QList<int>{0x71, 0x71, 0x71} << QList<int>{0, 5000, 60000} << QList<int>{1, 2, 3}
-        << QList<int>{0, 5000, 55000};
+        << QList<int> {0x78, 0x78, 0x71, 0x71} << QList<int> {0, 40, 100, 700} << QList<int> {1, 2, 1, 2}
+        << QList<int> {0, 40, 40, 600};
+    QTest::newRow("count grows regardless of time") << QList<int> {0x71, 0x71, 0x71} << QList<int> {0, 5000, 60000}
+                                                    << QList<int> {1, 2, 3} << QList<int> {0, 5000, 55000};
 }
 
 void TestHidListener::clickCounter()
@@ -146,11 +146,11 @@ void TestHidListener::clickCounting_data()
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QList<int>>("counts");
 
-    QTest::newRow("press, release, press") << QList<int>{0x71, 0, 0x71} << QList<int>{1, 2};
-    QTest::newRow("releases in between") << QList<int>{0x78, 0, 0, 0x78, 0, 0x78} << QList<int>{1, 2, 3};
-    QTest::newRow("key change") << QList<int>{0x71, 0x72} << QList<int>{1, 1};
-    QTest::newRow("back to the first key") << QList<int>{0x71, 0, 0x72, 0, 0x71} << QList<int>{1, 1, 1};
-    QTest::newRow("releases only") << QList<int>{0, 0, 0} << QList<int>{};
+    QTest::newRow("press, release, press") << QList<int> {0x71, 0, 0x71} << QList<int> {1, 2};
+    QTest::newRow("releases in between") << QList<int> {0x78, 0, 0, 0x78, 0, 0x78} << QList<int> {1, 2, 3};
+    QTest::newRow("key change") << QList<int> {0x71, 0x72} << QList<int> {1, 1};
+    QTest::newRow("back to the first key") << QList<int> {0x71, 0, 0x72, 0, 0x71} << QList<int> {1, 1, 1};
+    QTest::newRow("releases only") << QList<int> {0, 0, 0} << QList<int> {};
 }
 
 void TestHidListener::clickCounting()
@@ -178,9 +178,10 @@ void TestHidListener::clickIntervalAcrossRelease()
     QTest::qWait(300);
     rig.send(report(0));
     QVERIFY(rig.sendAndWait(report(0x71)));
-    QCOMPARE(rig.clickCounts(), (QList<int>{1, 2}));
+    QCOMPARE(rig.clickCounts(), (QList<int> {1, 2}));
     QCOMPARE(rig.model->events[0].clickIntervel, 0);
-    QVERIFY2(rig.model->events[1].clickIntervel >= 250, qPrintable(QString::number(rig.model->events[1].clickIntervel)));
+    QVERIFY2(
+        rig.model->events[1].clickIntervel >= 250, qPrintable(QString::number(rig.model->events[1].clickIntervel)));
 }
 
 void TestHidListener::consumedEventRestartsCount()
@@ -192,7 +193,7 @@ void TestHidListener::consumedEventRestartsCount()
     rig.model->consume = false;
     QVERIFY(rig.sendAndWait(report(0x71)));
     QVERIFY(rig.sendAndWait(report(0x71)));
-    QCOMPARE(rig.clickCounts(), (QList<int>{1, 1, 1, 2}));
+    QCOMPARE(rig.clickCounts(), (QList<int> {1, 1, 1, 2}));
 }
 
 void TestHidListener::timeoutIsNotAReport()
@@ -208,7 +209,7 @@ void TestHidListener::timeoutIsNotAReport()
     QCOMPARE(rig.device->status.battery, 85);
 
     QVERIFY(rig.sendAndWait(report(0x71, 85)));
-    QCOMPARE(rig.clickCounts(), (QList<int>{1, 2}));
+    QCOMPARE(rig.clickCounts(), (QList<int> {1, 2}));
 }
 
 void TestHidListener::keysHandledOnGuiThread()
@@ -223,10 +224,10 @@ void TestHidListener::keysHandledOnGuiThread()
 void TestHidListener::serialSynthesised()
 {
     ListenerRig rig(backend.get());
-    QVERIFY(rig.sendAndWait(report(0x41)));                                    // no identity
+    QVERIFY(rig.sendAndWait(report(0x41))); // no identity
     QVERIFY(rig.device->serialNumber.isEmpty());
-    QVERIFY(rig.sendAndWait(report(0x42, 100, {0x1A, 0x2B, 0x3C, 0x4D})));     // first identity
-    QVERIFY(rig.sendAndWait(report(0x43, 100, {0x11, 0x22, 0x33, 0x44})));     // later ones change nothing
+    QVERIFY(rig.sendAndWait(report(0x42, 100, {0x1A, 0x2B, 0x3C, 0x4D}))); // first identity
+    QVERIFY(rig.sendAndWait(report(0x43, 100, {0x11, 0x22, 0x33, 0x44}))); // later ones change nothing
     QCOMPARE(rig.device->serialNumber, QStringLiteral("kprv1a002b3c084d"));
     QCOMPARE(rig.recorder.noticesOf(SerialNumberChanged), 1);
     const Recorder::Notice& notice = rig.recorder.notices.first();

@@ -50,7 +50,7 @@ private:
     void removeOnDelete(DeviceContext* context)
     {
         connect(context->listener, &HidDeviceListener::deleteDevice, monitor(),
-                [context] { HidMonitor::instance()->removeDevice(context); });
+            [context] { HidMonitor::instance()->removeDevice(context); });
     }
 
     std::unique_ptr<TestAppDir> appDir;

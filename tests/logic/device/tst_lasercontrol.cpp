@@ -21,7 +21,8 @@
 using namespace DeviceFixture;
 
 // One remote model with its own settings and context, and what it emits.
-struct ModelRig {
+struct ModelRig
+{
     explicit ModelRig(bool second = false)
     {
         context.setting = &setting;
@@ -36,7 +37,7 @@ struct ModelRig {
     int press(int key, int clickCount = 1, int interval = 0)
     {
         const int before = recorder.actions.size();
-        KeyEvent event{clickCount, interval, key};
+        KeyEvent event {clickCount, interval, key};
         model->handleKey(&event);
         return recorder.actions.size() - before;
     }
@@ -116,7 +117,7 @@ void TestLaserControl::matching()
     QFETCH(int, usagePage);
     QFETCH(int, factory);
 
-    hid_device_info info{};
+    hid_device_info info {};
     info.vendor_id = static_cast<unsigned short>(vendor);
     info.product_id = static_cast<unsigned short>(product);
     info.usage_page = static_cast<unsigned short>(usagePage);
@@ -128,17 +129,19 @@ void TestLaserControl::matching()
 
 void TestLaserControl::factoryOrder()
 {
-    const QList<IDeviceFactory*> expected{LaserControlFactory::instance(), LaserControl1Factory::instance()};
+    const QList<IDeviceFactory*> expected {LaserControlFactory::instance(), LaserControl1Factory::instance()};
     QCOMPARE(IDeviceFactory::factories(), expected);
 }
 
 void TestLaserControl::createContext()
 {
-    struct Case {
+    struct Case
+    {
         IDeviceFactory* factory;
         bool secondModel;
     };
-    for (const Case& c : {Case{LaserControlFactory::instance(), false}, Case{LaserControl1Factory::instance(), true}}) {
+    for (const Case& c :
+        {Case {LaserControlFactory::instance(), false}, Case {LaserControl1Factory::instance(), true}}) {
         auto* device = new HidDevice;
         device->key = QStringLiteral("Pelmar-Laser-51720-43976");
         DeviceContext* context = c.factory->createContext(device);
@@ -223,7 +226,7 @@ void TestLaserControl::keyTable()
 
     ModelRig rig(second);
     rig.setting.subtitle_ui_disable = subtitleBarOff;
-    KeyEvent event{clickCount, 1000, key};
+    KeyEvent event {clickCount, 1000, key};
     QCOMPARE(rig.model->handleKey(&event), false);
     if (type < 0) {
         QCOMPARE(rig.recorder.actions.size(), 0);
@@ -402,7 +405,7 @@ void TestLaserControl::lastActionStored()
     // Without a context the action is still emitted.
     LaserControlDevice loose;
     QSignalSpy spy(&loose, &IDevice::invokeFunction);
-    KeyEvent event{1, 0, 0x72};
+    KeyEvent event {1, 0, 0x72};
     loose.handleKey(&event);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.first().at(0).value<Volto_Action_Type>(), Action_AirMouse);

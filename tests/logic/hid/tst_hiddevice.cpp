@@ -98,7 +98,7 @@ void TestHidDevice::fromDeviceInfo()
     wchar_t manufacturer[] = L"Pelmar";
     wchar_t product[] = L"翻页笔";
     char path[] = "/dev/hidraw3";
-    hid_device_info info{};
+    hid_device_info info {};
     info.path = path;
     info.vendor_id = 0xABC8;
     info.product_id = 0xCA08;
@@ -125,7 +125,7 @@ void TestHidDevice::fromDeviceInfo()
     QCOMPARE(device.status, HidDeiveStatus(100, -1, 1));
 
     // Missing strings come out empty.
-    hid_device_info bare{};
+    hid_device_info bare {};
     const HidDevice empty(&bare);
     QVERIFY(empty.product.isEmpty() && empty.path.isEmpty() && empty.serialNumber.isEmpty());
 }
@@ -133,7 +133,7 @@ void TestHidDevice::fromDeviceInfo()
 void TestHidDevice::identity()
 {
     QCOMPARE(HidDevice::identity(QStringLiteral("M"), QStringLiteral("P"), 0xCA08, 0xABC8),
-             QStringLiteral("M-P-51720-43976"));
+        QStringLiteral("M-P-51720-43976"));
     // Text that looks like a placeholder stays as it is.
     QCOMPARE(HidDevice::identity(QStringLiteral("50%1"), QStringLiteral("%2"), 1, 2), QStringLiteral("50%1-%2-1-2"));
 }
@@ -152,10 +152,10 @@ void TestHidDevice::deviceText()
     device.usage = 1;
     device.interfaceNumber = 0;
     QCOMPARE(device.toString(),
-             QStringLiteral("key : M-P-51720-43976 ,product : P ,serialNumber :  ,manufacturer : M ,"
-                            "productId : 51720 ,vendorId : 43976 ,productId : 0xca08 ,vendorId : 0xabc8 ,"
-                            "path : /dev/hidraw1 ,releaseNumber : 256 ,usagePage : 65281 ,usage : 1 ,"
-                            "interfaceNumber : 0 ,"));
+        QStringLiteral("key : M-P-51720-43976 ,product : P ,serialNumber :  ,manufacturer : M ,"
+                       "productId : 51720 ,vendorId : 43976 ,productId : 0xca08 ,vendorId : 0xabc8 ,"
+                       "path : /dev/hidraw1 ,releaseNumber : 256 ,usagePage : 65281 ,usage : 1 ,"
+                       "interfaceNumber : 0 ,"));
 }
 
 void TestHidDevice::open_data()
@@ -165,10 +165,14 @@ void TestHidDevice::open_data()
     QTest::addColumn<bool>("opened");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("product and path") << "P" << "/sim/0" << true << "";
-    QTest::newRow("path without product") << "" << "/sim/0" << true << "";
-    QTest::newRow("neither") << "" << "" << false << "设备路径无效：";
-    QTest::newRow("path not on the bus") << "P" << "/sim/9" << false << "获取设备句柄失败：";
+    QTest::newRow("product and path") << "P"
+                                      << "/sim/0" << true << "";
+    QTest::newRow("path without product") << ""
+                                          << "/sim/0" << true << "";
+    QTest::newRow("neither") << ""
+                             << "" << false << "设备路径无效：";
+    QTest::newRow("path not on the bus") << "P"
+                                         << "/sim/9" << false << "获取设备句柄失败：";
 }
 
 void TestHidDevice::open()

@@ -51,11 +51,12 @@ void TestHidScript::enumerateFilters()
     backend.plug(iface("/a", 1, 2));
     backend.plug(iface("/b", 1, 3));
     backend.plug(iface("/c", 4, 2));
-    struct Case {
+    struct Case
+    {
         unsigned short vendor, product;
         int expected;
     };
-    for (const Case& c : {Case{0, 0, 3}, Case{1, 0, 2}, Case{0, 2, 2}, Case{1, 3, 1}, Case{9, 0, 0}}) {
+    for (const Case& c : {Case {0, 0, 3}, Case {1, 0, 2}, Case {0, 2, 2}, Case {1, 3, 1}, Case {9, 0, 0}}) {
         hid_device_info* list = backend.enumerate(c.vendor, c.product);
         QCOMPARE(count(list), c.expected);
         backend.freeEnumeration(list);
@@ -103,11 +104,11 @@ void TestHidScript::tokenize_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("words");
-    QTest::newRow("plain") << "key /a 0x72" << QStringList{"key", "/a", "0x72"};
+    QTest::newRow("plain") << "key /a 0x72" << QStringList {"key", "/a", "0x72"};
     QTest::newRow("quoted value") << "plug /a name=\"Laser Pointer\" serial=\"\""
-                                  << QStringList{"plug", "/a", "name=Laser Pointer", "serial="};
-    QTest::newRow("blanks") << "  sleep   10  " << QStringList{"sleep", "10"};
-    QTest::newRow("empty") << "" << QStringList{};
+                                  << QStringList {"plug", "/a", "name=Laser Pointer", "serial="};
+    QTest::newRow("blanks") << "  sleep   10  " << QStringList {"sleep", "10"};
+    QTest::newRow("empty") << "" << QStringList {};
 }
 
 void TestHidScript::tokenize()
@@ -122,9 +123,9 @@ void TestHidScript::parseBytes_data()
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("hex") << QStringList{"0a", "0x00", "FF"} << true << QByteArray("\x0a\x00\xff", 3);
-    QTest::newRow("too big") << QStringList{"100"} << false << QByteArray();
-    QTest::newRow("not hex") << QStringList{"zz"} << false << QByteArray();
+    QTest::newRow("hex") << QStringList {"0a", "0x00", "FF"} << true << QByteArray("\x0a\x00\xff", 3);
+    QTest::newRow("too big") << QStringList {"100"} << false << QByteArray();
+    QTest::newRow("not hex") << QStringList {"zz"} << false << QByteArray();
 }
 
 void TestHidScript::parseBytes()

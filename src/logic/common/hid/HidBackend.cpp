@@ -5,7 +5,7 @@
 
 #include <QMutex>
 
-std::atomic<HidBackend*> HidBackend::current{nullptr};
+std::atomic<HidBackend*> HidBackend::current {nullptr};
 
 HidBackend* HidBackend::instance()
 {

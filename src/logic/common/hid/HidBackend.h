@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstddef>
-
 #include <hidapi/hidapi.h>
 
 // The few HID calls the device layer makes. Production goes to hidapi; the

@@ -26,5 +26,5 @@ QString HidReport::serialFromIdentity(const uint8_t identity[4])
     auto hex = [](uint8_t byte) { return QStringLiteral("%1").arg(uint(byte), 2, 16, QLatin1Char('0')); };
     return QStringLiteral("kprv%1%2%3%4%5%6")
         .arg(hex(identity[0]), QStringLiteral("00"), hex(identity[1]), hex(identity[2]), QStringLiteral("08"),
-             hex(identity[3]));
+            hex(identity[3]));
 }

@@ -9,7 +9,8 @@
 // byte 3 battery in percent, byte 5 key code (0: no key), bytes 10, 12, 13
 // and 15 the receiver identity (byte 10 zero: none). A field that lies beyond the end of a
 // short report is absent.
-struct HidReport {
+struct HidReport
+{
     static constexpr int Size = 32;
 
     bool hasBattery = false;

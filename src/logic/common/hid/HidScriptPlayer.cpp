@@ -15,8 +15,8 @@ namespace {
 bool parseNumber(const QString& text, int* out)
 {
     bool ok = false;
-    const int value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
-                                                                                  : text.toInt(&ok, 10);
+    const int value
+        = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok, 10);
     if (ok)
         *out = value;
     return ok;
@@ -42,7 +42,9 @@ HidScriptPlayer::~HidScriptPlayer()
 bool HidScriptPlayer::start(const QString& fileName)
 {
     const QByteArray name = QFile::encodeName(fileName);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(name.constData(), &info) != 0) {
         LOG_WARN() << "HID script not found:" << fileName;
         return false;

@@ -1,7 +1,6 @@
 #include "logic/common/hid/HidapiBackend.h"
 
 #include <cerrno>
-
 #include <unistd.h>
 
 hid_device_info* HidapiBackend::enumerate(unsigned short vendorId, unsigned short productId)

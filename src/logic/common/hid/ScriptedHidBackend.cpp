@@ -47,7 +47,7 @@ hid_device_info* ScriptedHidBackend::enumerate(unsigned short vendorId, unsigned
     for (const Interface& iface : qAsConst(interfaces)) {
         if ((vendorId && iface.vendorId != vendorId) || (productId && iface.productId != productId))
             continue;
-        auto* info = new hid_device_info{};
+        auto* info = new hid_device_info {};
         info->path = copyText(iface.path);
         info->vendor_id = iface.vendorId;
         info->product_id = iface.productId;
@@ -84,8 +84,8 @@ hid_device* ScriptedHidBackend::openPath(const char* path)
     Handle* handle = nullptr;
     {
         QMutexLocker locker(&mutex);
-        const bool present = std::any_of(interfaces.cbegin(), interfaces.cend(),
-                                         [&](const Interface& iface) { return iface.path == wanted; });
+        const bool present = std::any_of(
+            interfaces.cbegin(), interfaces.cend(), [&](const Interface& iface) { return iface.path == wanted; });
         if (!present) {
             lastError = QStringLiteral("Failed to open a device with path '%1': No such file or directory")
                             .arg(QString::fromLatin1(wanted));
@@ -154,10 +154,10 @@ void ScriptedHidBackend::close(hid_device* device)
 {
     QMutexLocker locker(&mutex);
     handles.erase(std::remove_if(handles.begin(), handles.end(),
-                                 [device](const std::unique_ptr<Handle>& handle) {
-                                     return reinterpret_cast<hid_device*>(handle.get()) == device;
-                                 }),
-                  handles.end());
+                      [device](const std::unique_ptr<Handle>& handle) {
+                          return reinterpret_cast<hid_device*>(handle.get()) == device;
+                      }),
+        handles.end());
     reportsChanged.wakeAll();
 }
 
@@ -172,8 +172,8 @@ void ScriptedHidBackend::plug(const Interface& iface)
     {
         QMutexLocker locker(&mutex);
         interfaces.erase(std::remove_if(interfaces.begin(), interfaces.end(),
-                                        [&](const Interface& other) { return other.path == iface.path; }),
-                         interfaces.end());
+                             [&](const Interface& other) { return other.path == iface.path; }),
+            interfaces.end());
         interfaces.append(iface);
     }
     emit devicesChanged();
@@ -184,8 +184,8 @@ void ScriptedHidBackend::unplug(const QByteArray& path)
     {
         QMutexLocker locker(&mutex);
         interfaces.erase(std::remove_if(interfaces.begin(), interfaces.end(),
-                                        [&](const Interface& iface) { return iface.path == path; }),
-                         interfaces.end());
+                             [&](const Interface& iface) { return iface.path == path; }),
+            interfaces.end());
         for (const auto& handle : handles) {
             if (handle->path == path)
                 handle->gone = true;
@@ -223,8 +223,8 @@ void ScriptedHidBackend::denyAccess(const QByteArray& path, bool deny)
 int ScriptedHidBackend::openCount(const QByteArray& path) const
 {
     QMutexLocker locker(&mutex);
-    return int(std::count_if(handles.cbegin(), handles.cend(),
-                             [&](const std::unique_ptr<Handle>& handle) { return handle->path == path; }));
+    return int(std::count_if(
+        handles.cbegin(), handles.cend(), [&](const std::unique_ptr<Handle>& handle) { return handle->path == path; }));
 }
 
 int ScriptedHidBackend::readersWaiting(const QByteArray& path) const

@@ -22,7 +22,8 @@ class ScriptedHidBackend : public QObject, public HidBackend
 {
     Q_OBJECT
 public:
-    struct Interface {
+    struct Interface
+    {
         QByteArray path;
         unsigned short vendorId = 0;
         unsigned short productId = 0;
@@ -78,7 +79,8 @@ signals:
     void opened(const QByteArray& path);
 
 private:
-    struct Handle {
+    struct Handle
+    {
         QByteArray path;
         std::deque<QByteArray> reports;
         bool gone = false;

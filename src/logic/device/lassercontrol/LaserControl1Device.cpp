@@ -18,7 +18,7 @@ bool LaserControl1Device::handleKey(KeyEvent* event)
     case Key_RecordStart:
     case Key_RecordStart2:
         emitAction(Action_Record, Flag_Open | Flag_Recognize | Flag_Translate | Flag_ShowSubtitle,
-                   QStringLiteral("Start Record"));
+            QStringLiteral("Start Record"));
         break;
     case Key_RecordStop:
     case Key_RecordStop2:

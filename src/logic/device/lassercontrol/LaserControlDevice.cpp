@@ -87,7 +87,7 @@ void LaserControlDevice::cycleMKeyFunction()
     if (!setting || setting->mKey_functions.isEmpty() || entries.isEmpty()) {
         LOG_WARN() << "没有自定义常用功能, 无法切换!";
         emitAction(Action_MKey, Flag_Message,
-                   QCoreApplication::translate("TNotify", "没有设置常用功能, 无法切换，请设置后再尝试!"));
+            QCoreApplication::translate("TNotify", "没有设置常用功能, 无法切换，请设置后再尝试!"));
         return;
     }
     if (setting->mKey_function < 0) {
@@ -129,8 +129,9 @@ bool LaserControlDevice::handleKey(KeyEvent* event)
         case Key_SubtitleStart:
         case Key_SubtitleStart2: {
             const bool barOff = context && context->setting && context->setting->subtitle_ui_disable;
-            emitAction(Action_Subtitle, barOff ? SubtitleFlags & ~Volto_Function_Flags(Flag_ShowSubtitle) : SubtitleFlags,
-                       QStringLiteral("Start Record"));
+            emitAction(Action_Subtitle,
+                barOff ? SubtitleFlags & ~Volto_Function_Flags(Flag_ShowSubtitle) : SubtitleFlags,
+                QStringLiteral("Start Record"));
             break;
         }
         case Key_SubtitleStop:
@@ -167,18 +168,19 @@ bool LaserControlDevice::drawTab(int element, const QStyleOption* option, QPaint
     int left = x + 155;
     if (status.bluetooth == 1 || status.bluetooth == 0) {
         drawCentred(painter, left, centreY,
-                    dir + (status.bluetooth == 1 ? QStringLiteral("bluetooth_searching.png")
-                                                 : QStringLiteral("bluetooth_disabled.png")));
+            dir
+                + (status.bluetooth == 1 ? QStringLiteral("bluetooth_searching.png")
+                                         : QStringLiteral("bluetooth_disabled.png")));
         left += 20;
     }
     if (status.usb == 1 || status.usb == 0) {
         drawCentred(painter, left, centreY,
-                    dir + (status.usb == 1 ? QStringLiteral("usb.png") : QStringLiteral("usb_unconnected.png")));
+            dir + (status.usb == 1 ? QStringLiteral("usb.png") : QStringLiteral("usb_unconnected.png")));
         left += 20;
     }
-    const QString battery = status.battery < 40   ? QStringLiteral("battery_empty.png")
-                            : status.battery < 80 ? QStringLiteral("battery_half.png")
-                                                  : QStringLiteral("battery_full.png");
+    const QString battery = status.battery < 40 ? QStringLiteral("battery_empty.png")
+        : status.battery < 80                   ? QStringLiteral("battery_half.png")
+                                                : QStringLiteral("battery_full.png");
     drawCentred(painter, left, centreY, dir + battery);
     painter->restore();
     return true;
