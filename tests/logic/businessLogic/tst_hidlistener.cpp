@@ -41,8 +41,10 @@ struct ListenerRig
     bool sendAndWait(const QByteArray& bytes)
     {
         const int before = model->events.size();
+        const int key = quint8(bytes.at(5));
         backend->report(path, bytes);
-        return QTest::qWaitFor([&] { return model->events.size() > before; }, 5000);
+        return QTest::qWaitFor(
+            [&] { return model->events.size() > before && model->events.last().key == key; }, 5000);
     }
     QList<int> clickCounts() const
     {
@@ -302,6 +304,8 @@ void TestHidListener::badReportsNeverStopTheListener()
         QByteArray bytes(int(random.bounded(40)), '\0');
         for (char& byte : bytes)
             byte = char(random.bounded(256));
+        if (bytes.size() > 5 && bytes[5] == char(0x55))
+            bytes[5] = char(0x54); // 0x55 marks the end
         rig.send(bytes);
     }
     QVERIFY(rig.sendAndWait(report(0x55, 90)));
