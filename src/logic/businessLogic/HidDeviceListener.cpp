@@ -9,6 +9,7 @@
 #include "logic/device/IDevice.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <cstring>
 
@@ -89,9 +90,14 @@ void HidDeviceListener::apply(const Effect& effect)
     HidDevice* device = context ? context->device : nullptr;
     if (!device)
         return;
+    // A receiver may run a nested event loop in which the device is removed
+    // and this listener deleted; nothing is touched after that.
+    const QPointer<HidDeviceListener> alive(this);
     if (!effect.serial.isEmpty() && device->serialNumber.isEmpty()) {
         device->serialNumber = effect.serial;
         emit notifyChange(SerialNumberChanged, device, QVariant(QStringLiteral("")), QVariant(QStringLiteral("")));
+        if (!alive)
+            return;
     }
     if (effect.hasStatus) {
         const HidDeiveStatus old = device->status;
@@ -99,11 +105,14 @@ void HidDeviceListener::apply(const Effect& effect)
             LOG_TRACE() << qUtf8Printable(QStringLiteral("设备(%1)状态变化: 新 %2 , 老 %3")
                                               .arg(device->product, effect.status.toString(), old.toString()));
             emit notifyChange(StatusChanged, device, QVariant::fromValue(old), QVariant::fromValue(effect.status));
+            if (!alive)
+                return;
         }
     }
     if (effect.hasKey && context->model) {
         KeyEvent event = effect.key;
-        if (context->model->handleKey(&event))
+        const bool consumedNow = context->model->handleKey(&event);
+        if (alive && consumedNow)
             consumed.store(true);
     }
 }

@@ -40,6 +40,8 @@ private slots:
     void hotplugBurstGivesOneScan();
     void releaseAllEndsBlockedListeners();
 
+    void removalFromAReceiver_data();
+    void removalFromAReceiver();
     void windowRunsRemovalOnUnplug();
     void windowIgnoresUnknownDevice();
     void firstScanAfterStart();
@@ -233,6 +235,33 @@ void TestHidMonitor::releaseAllEndsBlockedListeners()
     QVERIFY(monitor()->contexts().isEmpty());
     QCOMPARE(backend->openCount("/sim/a"), 0);
     QCOMPARE(backend->openCount("/sim/b"), 0);
+}
+
+void TestHidMonitor::removalFromAReceiver_data()
+{
+    QTest::addColumn<bool>("onSerialNotice");
+    QTest::newRow("on the serial notice") << true;
+    QTest::newRow("on the action") << false;
+}
+
+void TestHidMonitor::removalFromAReceiver()
+{
+    QFETCH(bool, onSerialNotice);
+    // A receiver that removes the device while its report is being applied
+    // (as a nested event loop of a receiver could): nothing of it is used
+    // after.
+    connect(monitor(), &HidMonitor::newDevice, this, [onSerialNotice](DeviceContext* context) {
+        auto remove = [context] { HidMonitor::instance()->removeDevice(context); };
+        if (onSerialNotice)
+            connect(context->listener, &HidDeviceListener::notifyChange, HidMonitor::instance(), remove);
+        else
+            connect(context->model, &IDevice::invokeFunction, HidMonitor::instance(), remove);
+    });
+    backend->plug(pelmar("/sim/a"));
+    monitor()->scan();
+    backend->report("/sim/a", report(0x74, 20, {0x1A, 0x2B, 0x3C, 0x4D}));
+    QTRY_VERIFY(!monitor()->isRegistered(PelmarKey));
+    QCOMPARE(backend->openCount("/sim/a"), 0);
 }
 
 void TestHidMonitor::windowRunsRemovalOnUnplug()

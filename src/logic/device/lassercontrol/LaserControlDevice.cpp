@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -106,6 +107,8 @@ bool LaserControlDevice::handleKey(KeyEvent* event)
 {
     if (!event || event->clickCount < 1)
         return false;
+    // A receiver of an action may remove the device, and this model with it.
+    const QPointer<LaserControlDevice> alive(this);
     if (event->clickCount >= 2) {
         LOG_TRACE() << "键值:" << event->toString();
         if (event->key == Key_MDoubleClick && event->clickIntervel < DoubleClickInterval)
@@ -142,6 +145,8 @@ bool LaserControlDevice::handleKey(KeyEvent* event)
             break;
         }
     }
+    if (!alive)
+        return false;
     // Volume keys act on every report, held keys included.
     if (event->key == Key_VolumeUp)
         emitAction(Action_Volume, Flag_Up, QStringLiteral("Volume Up"));
