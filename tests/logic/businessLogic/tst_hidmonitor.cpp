@@ -30,6 +30,8 @@ private slots:
     void init();
     void cleanup();
 
+    void metaTypes_data();
+    void metaTypes();
     void scanRegistersReceiver();
     void scanMatches_data();
     void scanMatches();
@@ -80,6 +82,30 @@ void TestHidMonitor::cleanup()
     HidBackend::setInstance(nullptr);
     backend.reset();
     DeviceConfigHelper::clear();
+}
+
+void TestHidMonitor::metaTypes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("enumeration");
+    QTest::newRow("HidDeiveStatus") << QByteArray("HidDeiveStatus") << false;
+    QTest::newRow("Volto_Action_Type") << QByteArray("Volto_Action_Type") << true;
+    QTest::newRow("Operation_Type") << QByteArray("Operation_Type") << true;
+    QTest::newRow("Volto_Function_Flags") << QByteArray("Volto_Function_Flags") << false;
+    QTest::newRow("NotifyType") << QByteArray("NotifyType") << true;
+    QTest::newRow("HidDevice*") << QByteArray("HidDevice*") << false;
+}
+
+void TestHidMonitor::metaTypes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, enumeration);
+    StartupHelper::registerMetaTypes();
+    const int id = QMetaType::type(name.constData());
+    QVERIFY2(id != QMetaType::UnknownType, name.constData());
+    QCOMPARE(bool(QMetaType::typeFlags(id) & QMetaType::IsEnumeration), enumeration);
+    if (name == "HidDeiveStatus")
+        QVERIFY(QMetaType::typeFlags(id) & QMetaType::MovableType);
 }
 
 void TestHidMonitor::scanRegistersReceiver()
