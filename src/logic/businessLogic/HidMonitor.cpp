@@ -31,8 +31,8 @@ void HidMonitor::startWatching()
     if (auto* scripted = dynamic_cast<ScriptedHidBackend*>(HidBackend::instance())) {
         connect(scripted, &ScriptedHidBackend::devicesChanged, this, &HidMonitor::scheduleScan, Qt::UniqueConnection);
         const QString script = qEnvironmentVariable(HidBackend::ScriptEnv);
-        if (!script.isEmpty())
-            scripted->play(script);
+        if (!script.isEmpty() && !scriptStarted)
+            scriptStarted = scripted->play(script);
         return;
     }
     if (udev)

@@ -60,4 +60,5 @@ private:
     QMap<QString, DeviceContext*> registry;
     QTimer rescanTimer;
     UdevMonitor* udev = nullptr;
+    bool scriptStarted = false;
 };
