@@ -32,6 +32,37 @@
     </message>
 </context>
 <context>
+    <name>HttpHelper</name>
+    <message>
+        <source>错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>用户已注册, 请直接登录</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>用户没有注册, 请先注册</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>账号不存在</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>验证码过期或无效</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>账号不存在或密码错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LasserControlSetting</name>
     <message>
         <source>聚光灯</source>
@@ -51,6 +82,57 @@
     </message>
 </context>
 <context>
+    <name>LoginBL</name>
+    <message>
+        <source>请输入手机号或者邮箱号</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>验证码短信已发出!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>验证码邮件已发出!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>账号，密码或验证码无效!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>登录失败:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>登录成功!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请输入有效的手机号或者邮箱</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>注册失败:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>注册成功!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>密码重置成功!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>密码重置失败:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>登出成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>请插入翻页笔接收器</source>
@@ -63,6 +145,14 @@
     <message>
         <source>&amp;退出</source>
         <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>%1设备接入!</source>
+        <translation>%1 connected!</translation>
+    </message>
+    <message>
+        <source>设备拔出或无法连接!</source>
+        <translation>Device unplugged or cannot be reached!</translation>
     </message>
 </context>
 <context>
@@ -93,10 +183,40 @@
     </message>
 </context>
 <context>
+    <name>TNotify</name>
+    <message>
+        <source>翻页笔</source>
+        <translation>Presenter</translation>
+    </message>
+    <message>
+        <source>没有设置常用功能, 无法切换，请设置后再尝试!</source>
+        <translation>No common functions are set, cannot switch. Please set them and try again!</translation>
+    </message>
+</context>
+<context>
     <name>TUI</name>
     <message>
         <source>程序已经在运行，请不要同时开启两个程序!</source>
         <translation>The program is already running. Please do not start it twice!</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeHelper</name>
+    <message>
+        <source>已有下载任务</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>检查更新失败，请稍后再试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>当前版本已经是最新的，不需要更新</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下载已终止</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,15 @@
 
 #include "config/DeviceConfigHelper.h"
 #include "log/Logger.h"
+#include "logic/businessLogic/DeviceContext.h"
+#include "logic/businessLogic/HidDeviceListener.h"
+#include "logic/businessLogic/HidMonitor.h"
+#include "logic/common/HidDevice.h"
+#include "logic/device/IDevice.h"
+#if __has_include("util/Toast.h")
+#include "util/Toast.h"
+#define PELMAR_HAVE_TOAST 1
+#endif
 
 #include <QApplication>
 #include <QLabel>
@@ -58,4 +67,61 @@ void MainWindow::quitApplication()
     emit aboutToQuit();
     tray->hide();
     QApplication::exit(0);
+}
+
+void MainWindow::addDevice(DeviceContext* context)
+{
+    if (!context || !context->device)
+        return;
+    LOG_INFO() << "开始初始化设备界面...";
+    const QString name = context->model ? context->model->displayName() : context->device->product;
+    const QString text = tr("%1设备接入!").arg(name);
+#ifdef PELMAR_HAVE_TOAST
+    Toast::instance()->show(0, text, 4000);
+#else
+    LOG_INFO() << qUtf8Printable(text);
+#endif
+    deviceContexts.insert(context->device->key, context);
+    if (context->listener)
+        connect(context->listener, &HidDeviceListener::deleteDevice, this, &MainWindow::removeDevice);
+}
+
+void MainWindow::removeDevice(HidDevice* device)
+{
+    // Found by the record's address: a notice that comes after the device
+    // was torn down must not read the freed record.
+    QString key;
+    DeviceContext* context = nullptr;
+    for (auto it = deviceContexts.cbegin(); it != deviceContexts.cend(); ++it) {
+        if (it.value()->device == device) {
+            key = it.key();
+            context = it.value();
+            break;
+        }
+    }
+    if (!context) {
+        LOG_WARN() << "删除设备时没有找到!" << static_cast<const void*>(device);
+        return;
+    }
+    LOG_TRACE() << "设备列表中清除!";
+    HidMonitor::instance()->unregisterDevice(key);
+    deviceContexts.remove(key);
+
+    LOG_TRACE() << "关闭功能!";
+    if (context->listener)
+        disconnect(context->listener, nullptr, this, nullptr);
+    if (context->model)
+        disconnect(context->model, nullptr, this, nullptr);
+
+    const QString text = tr("设备拔出或无法连接!");
+#ifdef PELMAR_HAVE_TOAST
+    Toast::instance()->show(0, text, 2000);
+#else
+    LOG_INFO() << qUtf8Printable(text);
+#endif
+
+    LOG_TRACE() << "清理设备上下文!";
+    HidMonitor::destroyContext(context);
+    LOG_TRACE() << "更新UI!";
+    LOG_TRACE() << "设备移除完成!";
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QMap>
 #include <QWidget>
 
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class HidDevice;
+struct DeviceContext;
 
 // The program's main window: frameless, draggable, with its tray icon.
 class MainWindow : public QWidget
@@ -19,6 +22,10 @@ public:
 public slots:
     // Saves the remotes' settings, tears the devices down and ends the process.
     void quitApplication();
+    // A device was found and started: the window keeps its context.
+    void addDevice(DeviceContext* context);
+    // The device can no longer be read: the removal sequence.
+    void removeDevice(HidDevice* device);
 
 signals:
     void aboutToQuit();
@@ -28,6 +35,11 @@ private:
 
     QSystemTrayIcon* tray = nullptr;
     QMenu* trayMenu = nullptr;
+<<<<<<< HEAD
     QAction* openAction = nullptr;
     QAction* quitAction = nullptr;
+=======
+    // The connected devices by identity.
+    QMap<QString, DeviceContext*> deviceContexts;
+>>>>>>> device
 };

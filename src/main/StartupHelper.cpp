@@ -1,6 +1,9 @@
 #include "main/StartupHelper.h"
 
 #include "form/MainWindow.h"
+#include "logic/businessLogic/DeviceContext.h"
+#include "logic/businessLogic/HidMonitor.h"
+#include "logic/device/VoltoDefines.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,9 +63,18 @@ void StartupHelper::setApplicationFont()
 
 void StartupHelper::registerMetaTypes()
 {
+    VoltoTypes::registerMetaTypes();
 }
 
 void StartupHelper::startDeferred(MainWindow* window)
 {
-    Q_UNUSED(window)
+    HidMonitor* monitor = HidMonitor::instance();
+    QObject::connect(monitor, &HidMonitor::newDevice, window, &MainWindow::addDevice);
+    // Receivers present at start-up are found by the first scan; later ones
+    // by the scan that follows each change of the bus.
+    QTimer::singleShot(2000, monitor, [] { HidMonitor::instance()->scan(); });
+    monitor->startWatching();
+    // However the event loop ends, the listeners are stopped before the
+    // window and the application object go away.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, monitor, &HidMonitor::releaseAll);
 }

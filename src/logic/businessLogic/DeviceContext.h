@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 class HidDevice;
@@ -19,3 +20,5 @@ struct DeviceContext {
     int lastActionFlags = 0;
     QString lastActionMessage;
 };
+
+Q_DECLARE_METATYPE(DeviceContext*)
