@@ -35,11 +35,8 @@ private:
 
     QSystemTrayIcon* tray = nullptr;
     QMenu* trayMenu = nullptr;
-<<<<<<< HEAD
     QAction* openAction = nullptr;
     QAction* quitAction = nullptr;
-=======
     // The connected devices by identity.
     QMap<QString, DeviceContext*> deviceContexts;
->>>>>>> device
 };
