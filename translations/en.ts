@@ -17,6 +17,37 @@
     </message>
 </context>
 <context>
+    <name>HttpHelper</name>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>用户已注册, 请直接登录</source>
+        <translation>This user is already registered, please log in</translation>
+    </message>
+    <message>
+        <source>用户没有注册, 请先注册</source>
+        <translation>This user is not registered, please register first</translation>
+    </message>
+    <message>
+        <source>账号不存在</source>
+        <translation>Account does not exist</translation>
+    </message>
+    <message>
+        <source>验证码过期或无效</source>
+        <translation>Verification code expired or invalid</translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>账号不存在或密码错误</source>
+        <translation>Account does not exist or wrong password</translation>
+    </message>
+</context>
+<context>
     <name>LasserControlSetting</name>
     <message>
         <source>聚光灯</source>
@@ -33,6 +64,57 @@
     <message>
         <source>飞鼠</source>
         <translation>Air mouse</translation>
+    </message>
+</context>
+<context>
+    <name>LoginBL</name>
+    <message>
+        <source>请输入手机号或者邮箱号</source>
+        <translation>Please enter a mobile number or an e-mail address</translation>
+    </message>
+    <message>
+        <source>验证码短信已发出!</source>
+        <translation>The verification code has been sent by SMS!</translation>
+    </message>
+    <message>
+        <source>验证码邮件已发出!</source>
+        <translation>The verification code has been sent by e-mail!</translation>
+    </message>
+    <message>
+        <source>账号，密码或验证码无效!</source>
+        <translation>Invalid account, password or verification code!</translation>
+    </message>
+    <message>
+        <source>登录失败:</source>
+        <translation>Login failed:</translation>
+    </message>
+    <message>
+        <source>登录成功!</source>
+        <translation>Logged in!</translation>
+    </message>
+    <message>
+        <source>请输入有效的手机号或者邮箱</source>
+        <translation>Please enter a valid mobile number or e-mail address</translation>
+    </message>
+    <message>
+        <source>注册失败:</source>
+        <translation>Registration failed: </translation>
+    </message>
+    <message>
+        <source>注册成功!</source>
+        <translation>Registered!</translation>
+    </message>
+    <message>
+        <source>密码重置成功!</source>
+        <translation>Password reset!</translation>
+    </message>
+    <message>
+        <source>密码重置失败:</source>
+        <translation>Password reset failed: </translation>
+    </message>
+    <message>
+        <source>登出成功</source>
+        <translation>Logged out</translation>
     </message>
 </context>
 <context>
@@ -82,6 +164,25 @@
     <message>
         <source>程序已经在运行，请不要同时开启两个程序!</source>
         <translation>The program is already running. Please do not start it twice!</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeHelper</name>
+    <message>
+        <source>已有下载任务</source>
+        <translation>A download is already running</translation>
+    </message>
+    <message>
+        <source>检查更新失败，请稍后再试</source>
+        <translation>Could not check for updates, please try again later</translation>
+    </message>
+    <message>
+        <source>当前版本已经是最新的，不需要更新</source>
+        <translation>This version is up to date, no update needed</translation>
+    </message>
+    <message>
+        <source>下载已终止</source>
+        <translation>Download stopped</translation>
     </message>
 </context>
 </TS>
