@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(HttpHelper::serviceBaseUrl(), QStringLiteral("https://cloud.pelmardesk.com/api/"));
         Configurations::setValue(QLatin1String(ServiceConfig::ServiceBaseUrlKey), sim.serviceBase());
         QCOMPARE(HttpHelper::serviceBaseUrl(), sim.serviceBase());
-        Configurations::setValue(QLatin1String(ServiceConfig::ServiceBaseUrlKey), QVariant());
+        Configurations::setValue(QLatin1String(ServiceConfig::ServiceBaseUrlKey), QString());
     }
 
     void formOperations_data()
