@@ -5,12 +5,11 @@
 #include "common/CloudSim.h"
 #include "common/LogCapture.h"
 #include "common/TestAppDir.h"
-#include "orm/http/FakeHttpServer.h"
-
 #include "config/Configurations.h"
 #include "config/ServiceConfig.h"
 #include "logic/businessLogic/LoginBL.h"
 #include "orm/UserVO.h"
+#include "orm/http/FakeHttpServer.h"
 #include "util/Toast.h"
 #include "util/ToastDlg.h"
 
@@ -22,7 +21,8 @@ namespace {
 const QString Phone = QStringLiteral("13912345678");
 const QString Mail = QStringLiteral("someone@mail.example.com");
 
-struct Result {
+struct Result
+{
     bool done = false;
     QString message;
     int code = -1;
@@ -37,7 +37,8 @@ struct Result {
 };
 
 // Records the users announced by userLogin.
-struct LoginSpy {
+struct LoginSpy
+{
     explicit LoginSpy(LoginBL* logic)
     {
         QObject::connect(logic, &LoginBL::userLogin, logic, [this](UserVO* user) { users.append(user); });
@@ -68,7 +69,7 @@ private slots:
     void init()
     {
         sim.reset();
-        sim.control(QStringLiteral("/__sim/vendor"), QJsonObject { { "fixedCode", "246810" } });
+        sim.control(QStringLiteral("/__sim/vendor"), QJsonObject {{"fixedCode", "246810"}});
         QFile::remove(LoginBL::userFilePath());
         Toast::instance()->hide();
         Toast::instance()->dialog()->setText(QString());
@@ -78,12 +79,17 @@ private slots:
     {
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("path");
-        QTest::newRow("letters") << "abc" << "";
-        QTest::newRow("prefix 12") << "12800000000" << "";
-        QTest::newRow("ten digits") << "1391234567" << "";
+        QTest::newRow("letters") << "abc"
+                                 << "";
+        QTest::newRow("prefix 12") << "12800000000"
+                                   << "";
+        QTest::newRow("ten digits") << "1391234567"
+                                    << "";
         QTest::newRow("mobile") << Phone << "/api/getLoginVerifyCode.json";
-        QTest::newRow("sub-domain mail") << "a_b.c@x.mail.example.cn" << "/api/mailVerifyCode";
-        QTest::newRow("mail without dot") << "a@localhost" << "";
+        QTest::newRow("sub-domain mail") << "a_b.c@x.mail.example.cn"
+                                         << "/api/mailVerifyCode";
+        QTest::newRow("mail without dot") << "a@localhost"
+                                          << "";
     }
     void accountKinds()
     {
@@ -134,8 +140,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("code");
-        QTest::newRow("no name") << "" << "pw" << "1";
-        QTest::newRow("neither password nor code") << Phone << "" << "";
+        QTest::newRow("no name") << ""
+                                 << "pw"
+                                 << "1";
+        QTest::newRow("neither password nor code") << Phone << ""
+                                                   << "";
     }
     void loginInputChecked()
     {
@@ -320,8 +329,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<bool>("loggedIn");
-        QTest::newRow("id 0") << QByteArray(R"({"address":"","entityType":"Base","id":0,"name":"n","phone":""})") << true
-                              << false;
+        QTest::newRow("id 0") << QByteArray(R"({"address":"","entityType":"Base","id":0,"name":"n","phone":""})")
+                              << true << false;
         QTest::newRow("negative id") << QByteArray(R"({"id":-4,"name":"n"})") << true << false;
         QTest::newRow("not json") << QByteArray("\x01\x02garbage") << false << false;
         QTest::newRow("array") << QByteArray("[1]") << false << false;
@@ -372,7 +381,7 @@ private slots:
 
     void networkFailureReachesTheCallback()
     {
-        sim.control(QStringLiteral("/__sim/faults"), QJsonObject { { "target", "vendor" }, { "kind", "drop" } });
+        sim.control(QStringLiteral("/__sim/faults"), QJsonObject {{"target", "vendor"}, {"kind", "drop"}});
         LoginBL logic;
         Result result;
         logic.login(Phone, QStringLiteral("pw"), QString(), result.callback());
@@ -390,7 +399,7 @@ private:
     void createUser(const QString& account, const QString& password)
     {
         const QString key = account.contains(QLatin1Char('@')) ? QStringLiteral("address") : QStringLiteral("phone");
-        sim.control(QStringLiteral("/__sim/users"), QJsonObject { { key, account }, { "password", password } });
+        sim.control(QStringLiteral("/__sim/users"), QJsonObject {{key, account}, {"password", password}});
         sim.control(QStringLiteral("/__sim/requests/clear"));
     }
 

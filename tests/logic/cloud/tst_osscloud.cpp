@@ -4,7 +4,6 @@
 #include "common/CloudSim.h"
 #include "common/LogCapture.h"
 #include "common/TestAppDir.h"
-
 #include "config/Configurations.h"
 #include "config/ServiceConfig.h"
 #include "logic/common/OssCloudHelper.h"
@@ -15,7 +14,8 @@
 #include <QtTest>
 
 namespace {
-struct Fetched {
+struct Fetched
+{
     int status = 0;
     QByteArray body;
 };
@@ -28,7 +28,7 @@ Fetched fetch(const QString& url)
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, reply, &QNetworkReply::abort);
     loop.exec();
-    Fetched f { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll() };
+    Fetched f {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
     delete reply;
     return f;
 }
@@ -63,11 +63,12 @@ private slots:
         QCOMPARE(date, QStringLiteral("Thu, 17 Nov 2005 18:49:58 GMT"));
         const QString md5 = QStringLiteral("ODBGOERFMDMzQTczRUY3NUE3NzA5QzdFNUYzMDQxNEM=");
         const QString resource = OssSigner::canonicalResource(QStringLiteral("oss-example"), QStringLiteral("nelson"));
-        QCOMPARE(OssSigner::stringToSign(QStringLiteral("PUT"), md5, QStringLiteral("text/html"), date, headers, resource),
+        QCOMPARE(
+            OssSigner::stringToSign(QStringLiteral("PUT"), md5, QStringLiteral("text/html"), date, headers, resource),
             QByteArray("PUT\nODBGOERFMDMzQTczRUY3NUE3NzA5QzdFNUYzMDQxNEM=\ntext/html\nThu, 17 Nov 2005 18:49:58 GMT\n"
                        "x-oss-magic:abracadabra\nx-oss-meta-author:foo@bar.com\n/oss-example/nelson"));
-        const OssSigner signer(QStringLiteral("44CF9590006BF252F707"),
-            QStringLiteral("OtxrzxIsfpFjA7SwPzILwy8Bw21TLhquhboDYROV"));
+        const OssSigner signer(
+            QStringLiteral("44CF9590006BF252F707"), QStringLiteral("OtxrzxIsfpFjA7SwPzILwy8Bw21TLhquhboDYROV"));
         QCOMPARE(signer.authorization(QStringLiteral("PUT"), md5, QStringLiteral("text/html"), date, headers, resource),
             QStringLiteral("OSS 44CF9590006BF252F707:26NBxoKdsyly4EDv6inkoDft/yA="));
     }
@@ -94,9 +95,10 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::newRow("virtual host") << "https://oss-cn-hangzhou.aliyuncs.com" << false
                                       << "https://pelmardesk-win.oss-cn-hangzhou.aliyuncs.com";
-        QTest::newRow("host without scheme") << "oss-cn-hangzhou.aliyuncs.com/" << false
-                                             << "https://pelmardesk-win.oss-cn-hangzhou.aliyuncs.com";
-        QTest::newRow("path style with port") << "http://127.0.0.1:9000" << true << "http://127.0.0.1:9000/pelmardesk-win";
+        QTest::newRow("host without scheme")
+            << "oss-cn-hangzhou.aliyuncs.com/" << false << "https://pelmardesk-win.oss-cn-hangzhou.aliyuncs.com";
+        QTest::newRow("path style with port")
+            << "http://127.0.0.1:9000" << true << "http://127.0.0.1:9000/pelmardesk-win";
     }
     void endpointStyles()
     {
@@ -131,7 +133,8 @@ private slots:
         const QString link = OssCloudHelper::upload(key, data);
         QCOMPARE(link, sim.baseUrl() + QStringLiteral("/pelmardesk-win/") + key);
 
-        const QJsonArray objects = sim.get(QStringLiteral("/__sim/oss/objects")).value(QLatin1String("objects")).toArray();
+        const QJsonArray objects
+            = sim.get(QStringLiteral("/__sim/oss/objects")).value(QLatin1String("objects")).toArray();
         QCOMPARE(objects.size(), 1);
         QCOMPARE(objects[0].toObject().value(QLatin1String("key")).toString(), key);
 
@@ -165,13 +168,13 @@ private slots:
         QTest::addColumn<bool>("wrongSecret");
         QTest::addColumn<QString>("logged");
         QTest::newRow("wrong secret") << QJsonObject() << true << "code: SignatureDoesNotMatch";
-        QTest::newRow("server error") << QJsonObject { { "target", "oss" }, { "kind", "status" }, { "status", 503 } }
-                                      << false << "code: 503";
-        QTest::newRow("connection dropped") << QJsonObject { { "target", "oss" }, { "kind", "drop" } } << false
-                                            << "PutObject fail: code: ";
-        QTest::newRow("never answers") << QJsonObject { { "target", "oss" }, { "kind", "hang" } } << false
+        QTest::newRow("server error") << QJsonObject {{"target", "oss"}, {"kind", "status"}, {"status", 503}} << false
+                                      << "code: 503";
+        QTest::newRow("connection dropped")
+            << QJsonObject {{"target", "oss"}, {"kind", "drop"}} << false << "PutObject fail: code: ";
+        QTest::newRow("never answers") << QJsonObject {{"target", "oss"}, {"kind", "hang"}} << false
                                        << "PutObject fail: code: ";
-        QTest::newRow("garbage") << QJsonObject { { "target", "oss" }, { "kind", "garbage" } } << false
+        QTest::newRow("garbage") << QJsonObject {{"target", "oss"}, {"kind", "garbage"}} << false
                                  << "PutObject fail: code: ";
     }
     void refusedOrBrokenUploads()
@@ -199,11 +202,12 @@ private slots:
     // The caller's own events wait until the upload has returned.
     void noEventsDeliveredDuringUpload()
     {
-        sim.control(QStringLiteral("/__sim/faults"),
-            QJsonObject { { "target", "oss" }, { "kind", "delay" }, { "delayMs", 300 } });
+        sim.control(
+            QStringLiteral("/__sim/faults"), QJsonObject {{"target", "oss"}, {"kind", "delay"}, {"delayMs", 300}});
         bool fired = false;
         QTimer::singleShot(0, this, [&fired] { fired = true; });
-        QMetaObject::invokeMethod(this, [&fired] { fired = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&fired] { fired = true; }, Qt::QueuedConnection);
         QVERIFY(!OssCloudHelper::upload(QStringLiteral("slow.wav"), "abc").isEmpty());
         QVERIFY(!fired);
         QTRY_VERIFY(fired);

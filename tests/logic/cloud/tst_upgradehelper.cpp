@@ -4,10 +4,9 @@
 #include "common/CloudSim.h"
 #include "common/LogCapture.h"
 #include "common/TestAppDir.h"
-#include "orm/http/FakeHttpServer.h"
-
 #include "config/Configurations.h"
 #include "config/ServiceConfig.h"
+#include "orm/http/FakeHttpServer.h"
 #include "util/Toast.h"
 #include "util/ToastDlg.h"
 #include "util/UpgradeHelper.h"
@@ -43,12 +42,21 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("name");
-        QTest::newRow("exe") << "http://h/d/PelmarDesk-1.2.0.exe" << "1.2.0" << "PelmarDesk-win-1.2.0.exe";
-        QTest::newRow("msi") << "https://h/a.b/setup.msi" << "2.0" << "PelmarDesk-win-2.0.msi";
-        QTest::newRow("query after the name") << "http://h/d/setup.exe?sig=a.b/c" << "1.2.0"
+        QTest::newRow("exe") << "http://h/d/PelmarDesk-1.2.0.exe"
+                             << "1.2.0"
+                             << "PelmarDesk-win-1.2.0.exe";
+        QTest::newRow("msi") << "https://h/a.b/setup.msi"
+                             << "2.0"
+                             << "PelmarDesk-win-2.0.msi";
+        QTest::newRow("query after the name") << "http://h/d/setup.exe?sig=a.b/c"
+                                              << "1.2.0"
                                               << "PelmarDesk-win-1.2.0.exe";
-        QTest::newRow("no suffix") << "http://h.example.com/download" << "1.2.0" << "PelmarDesk-win-1.2.0.exe";
-        QTest::newRow("version with a path") << "http://h/s.exe" << "../../x/1" << "PelmarDesk-win-.._.._x_1.exe";
+        QTest::newRow("no suffix") << "http://h.example.com/download"
+                                   << "1.2.0"
+                                   << "PelmarDesk-win-1.2.0.exe";
+        QTest::newRow("version with a path") << "http://h/s.exe"
+                                             << "../../x/1"
+                                             << "PelmarDesk-win-.._.._x_1.exe";
     }
     void installerFileName()
     {
@@ -94,8 +102,7 @@ private slots:
         QFETCH(QString, ignored);
         QFETCH(bool, honour);
         QFETCH(bool, announced);
-        setOffer(QJsonObject { { "version", "1.2.0" }, { "title", "标题" }, { "contents", "说明" },
-            { "is_mandatory", true } });
+        setOffer(QJsonObject {{"version", "1.2.0"}, {"title", "标题"}, {"contents", "说明"}, {"is_mandatory", true}});
         Configurations::setValue(QStringLiteral("/UserSetting/IgnoreVersions"), ignored);
         UpgradeHelper helper;
         QSignalSpy offers(&helper, &UpgradeHelper::newVersion);
@@ -115,7 +122,7 @@ private slots:
 
     void downloadWithProgress()
     {
-        setOffer(QJsonObject { { "version", "1.2.0" } }, QJsonObject { { "size", 200000 }, { "chunked", false } });
+        setOffer(QJsonObject {{"version", "1.2.0"}}, QJsonObject {{"size", 200000}, {"chunked", false}});
         UpgradeHelper helper;
         offer(helper);
         QSignalSpy progress(&helper, &UpgradeHelper::downloadProgress);
@@ -140,7 +147,7 @@ private slots:
 
     void downloadWithoutLengthSendsNoFraction()
     {
-        setOffer(QJsonObject { { "version", "1.2.0" } }, QJsonObject { { "size", 70000 }, { "chunked", true } });
+        setOffer(QJsonObject {{"version", "1.2.0"}}, QJsonObject {{"size", 70000}, {"chunked", true}});
         UpgradeHelper helper;
         offer(helper);
         QSignalSpy progress(&helper, &UpgradeHelper::downloadProgress);
@@ -153,8 +160,8 @@ private slots:
 
     void stopDuringDownload()
     {
-        setOffer(QJsonObject { { "version", "1.2.0" } },
-            QJsonObject { { "size", 16 * 1024 * 40 }, { "chunked", false }, { "chunkDelayMs", 50 } });
+        setOffer(QJsonObject {{"version", "1.2.0"}},
+            QJsonObject {{"size", 16 * 1024 * 40}, {"chunked", false}, {"chunkDelayMs", 50}});
         UpgradeHelper helper;
         offer(helper);
         QSignalSpy progress(&helper, &UpgradeHelper::downloadProgress);
@@ -184,10 +191,10 @@ private slots:
 
     void brokenDownloadKeepsNoPartialFile()
     {
-        setOffer(QJsonObject { { "version", "1.2.0" } }, QJsonObject { { "size", 100000 }, { "chunked", false } });
+        setOffer(QJsonObject {{"version", "1.2.0"}}, QJsonObject {{"size", 100000}, {"chunked", false}});
         UpgradeHelper helper;
         offer(helper);
-        sim.control(QStringLiteral("/__sim/faults"), QJsonObject { { "target", "download" }, { "kind", "truncate" } });
+        sim.control(QStringLiteral("/__sim/faults"), QJsonObject {{"target", "download"}, {"kind", "truncate"}});
         QSignalSpy complete(&helper, &UpgradeHelper::downloadComplete);
         LogCapture log;
         helper.startDownload();
@@ -220,8 +227,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(bool, silent);
-        setOffer(QJsonObject { { "version", "1.2.0" } });
-        sim.control(QStringLiteral("/__sim/faults"), QJsonObject { { "target", "update" }, { "kind", kind } });
+        setOffer(QJsonObject {{"version", "1.2.0"}});
+        sim.control(QStringLiteral("/__sim/faults"), QJsonObject {{"target", "update"}, {"kind", kind}});
         UpgradeHelper helper;
         QSignalSpy offers(&helper, &UpgradeHelper::newVersion);
         LogCapture log;
@@ -229,8 +236,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("[CheckUpdate]")) > 0, 20000);
         QTest::qWait(20);
         QCOMPARE(offers.size(), 0);
-        QCOMPARE(Toast::instance()->dialog()->text(),
-            silent ? QString() : QStringLiteral("检查更新失败，请稍后再试"));
+        QCOMPARE(Toast::instance()->dialog()->text(), silent ? QString() : QStringLiteral("检查更新失败，请稍后再试"));
     }
 
 private:
@@ -238,7 +244,7 @@ private:
 
     void setOffer(const QJsonObject& offer, const QJsonObject& installer = {})
     {
-        QJsonObject knobs { { "offer", offer } };
+        QJsonObject knobs {{"offer", offer}};
         if (!installer.isEmpty())
             knobs.insert(QStringLiteral("installer"), installer);
         sim.control(QStringLiteral("/__sim/update"), knobs);

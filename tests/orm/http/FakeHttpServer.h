@@ -21,7 +21,8 @@ public:
         Silent, // read the request and never answer
     };
 
-    struct Request {
+    struct Request
+    {
         QByteArray method;
         QByteArray target;
         QMap<QByteArray, QByteArray> headers; // lower-case names
@@ -41,8 +42,8 @@ public:
     }
 
     // A complete response with Content-Length.
-    static QByteArray response(const QByteArray& body, const QByteArray& contentType = "application/json",
-        int status = 200)
+    static QByteArray response(
+        const QByteArray& body, const QByteArray& contentType = "application/json", int status = 200)
     {
         return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + contentType
             + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;

@@ -5,10 +5,9 @@
 #include "common/CloudSim.h"
 #include "common/LogCapture.h"
 #include "common/TestAppDir.h"
-#include "orm/http/FakeHttpServer.h"
-
 #include "config/Configurations.h"
 #include "orm/UserVO.h"
+#include "orm/http/FakeHttpServer.h"
 #include "orm/http/HttpHelper.h"
 
 #include <QFile>
@@ -20,7 +19,8 @@ using namespace HttpRequest;
 
 namespace {
 
-struct Outcome {
+struct Outcome
+{
     bool done = false;
     bool success = false;
     bool completed = false;
@@ -111,19 +111,19 @@ private slots:
         QTest::addColumn<QStringList>("bodyItems");
         QTest::addColumn<QString>("expected");
         const QString u = QStringLiteral("http://h/api/op");
-        QTest::newRow("get body items") << int(HttpMethod::GET) << QStringList() << QStringList { "a", "1", "b", "2" }
+        QTest::newRow("get body items") << int(HttpMethod::GET) << QStringList() << QStringList {"a", "1", "b", "2"}
                                         << u + "?a=1&b=2";
-        QTest::newRow("get url then body") << int(HttpMethod::GET) << QStringList { "u", "1" } << QStringList { "a", "1" }
-                                           << u + "?u=1&a=1";
-        QTest::newRow("delete body items") << int(HttpMethod::DELETE) << QStringList() << QStringList { "id", "5" }
-                                           << u + "?id=5";
-        QTest::newRow("post keeps body out") << int(HttpMethod::POST) << QStringList { "u", "1" }
-                                             << QStringList { "a", "1" } << u + "?u=1";
-        QTest::newRow("put without url items") << int(HttpMethod::PUT) << QStringList() << QStringList { "a", "1" } << u;
+        QTest::newRow("get url then body")
+            << int(HttpMethod::GET) << QStringList {"u", "1"} << QStringList {"a", "1"} << u + "?u=1&a=1";
+        QTest::newRow("delete body items")
+            << int(HttpMethod::DELETE) << QStringList() << QStringList {"id", "5"} << u + "?id=5";
+        QTest::newRow("post keeps body out")
+            << int(HttpMethod::POST) << QStringList {"u", "1"} << QStringList {"a", "1"} << u + "?u=1";
+        QTest::newRow("put without url items") << int(HttpMethod::PUT) << QStringList() << QStringList {"a", "1"} << u;
         QTest::newRow("delimiters and plus encoded")
-            << int(HttpMethod::GET) << QStringList() << QStringList { "q", "a+b&c=d e" } << u + "?q=a%2Bb%26c%3Dd%20e";
-        QTest::newRow("non-ascii as utf-8") << int(HttpMethod::GET) << QStringList { "n", "中" } << QStringList()
-                                            << u + "?n=%E4%B8%AD";
+            << int(HttpMethod::GET) << QStringList() << QStringList {"q", "a+b&c=d e"} << u + "?q=a%2Bb%26c%3Dd%20e";
+        QTest::newRow("non-ascii as utf-8")
+            << int(HttpMethod::GET) << QStringList {"n", "中"} << QStringList() << u + "?n=%E4%B8%AD";
     }
     void requestUrl()
     {
@@ -207,22 +207,31 @@ private slots:
         QTest::addColumn<QString>("msg");
         QTest::addColumn<QString>("data");
         QTest::newRow("rc string 0") << QByteArray(R"({"status":200,"msg":"好","rc":"0","data":"d"})") << "zh" << true
-                                     << 0 << 200 << "好" << "d";
+                                     << 0 << 200 << "好"
+                                     << "d";
         QTest::newRow("rc number 0") << QByteArray(R"({"status":200,"msg":"好","rc":0,"data":"d"})") << "zh" << false
-                                     << 10000 << 200 << "好" << "d";
+                                     << 10000 << 200 << "好"
+                                     << "d";
         QTest::newRow("rc 3 zh") << QByteArray(R"({"status":200,"msg":"服务文字","rc":"3"})") << "zh" << false << 3
-                                 << 200 << "服务文字" << "";
+                                 << 200 << "服务文字"
+                                 << "";
         QTest::newRow("rc 3 en mapped") << QByteArray(R"({"status":200,"msg":"服务文字","rc":"3"})") << "en" << false
-                                        << 3 << 200 << "mapped 3" << "";
-        QTest::newRow("success en empties msg") << QByteArray(R"({"msg":"好","rc":"0"})") << "en" << true << 0 << 0
-                                                << "" << "";
+                                        << 3 << 200 << "mapped 3"
+                                        << "";
+        QTest::newRow("success en empties msg")
+            << QByteArray(R"({"msg":"好","rc":"0"})") << "en" << true << 0 << 0 << ""
+            << "";
         QTest::newRow("rc not a number") << QByteArray(R"({"msg":"m","rc":"x1"})") << "zh" << false << 10000 << 0 << "m"
                                          << "";
-        QTest::newRow("wrong member types") << QByteArray(R"({"status":"200","msg":5,"rc":"7","data":{"a":1}})")
-                                            << "zh" << false << 7 << 0 << "" << "";
-        QTest::newRow("array") << QByteArray("[1,2]") << "zh" << false << 10000 << 0 << "" << "";
-        QTest::newRow("not json") << QByteArray("<html>oops</html>") << "zh" << false << 10000 << 0 << "" << "";
-        QTest::newRow("empty body") << QByteArray() << "zh" << false << 10000 << 0 << "" << "";
+        QTest::newRow("wrong member types")
+            << QByteArray(R"({"status":"200","msg":5,"rc":"7","data":{"a":1}})") << "zh" << false << 7 << 0 << ""
+            << "";
+        QTest::newRow("array") << QByteArray("[1,2]") << "zh" << false << 10000 << 0 << ""
+                               << "";
+        QTest::newRow("not json") << QByteArray("<html>oops</html>") << "zh" << false << 10000 << 0 << ""
+                                  << "";
+        QTest::newRow("empty body") << QByteArray() << "zh" << false << 10000 << 0 << ""
+                                    << "";
     }
     void envelope()
     {
@@ -349,11 +358,10 @@ private slots:
         bool done = false;
         UserVO user;
         HttpClient client(server.url());
-        HttpHelper::createInterceptor<DataInterceptor<UserVO>>(client)->success(
-            [&](const Response&, const UserVO& u) {
-                user = u;
-                done = true;
-            });
+        HttpHelper::createInterceptor<DataInterceptor<UserVO>>(client)->success([&](const Response&, const UserVO& u) {
+            user = u;
+            done = true;
+        });
         client.get();
         QTRY_VERIFY(done);
         QCOMPARE(user.id, qint64(7));
@@ -407,7 +415,7 @@ private slots:
         QTest::addColumn<QList<qint64>>("ids");
         QTest::addColumn<bool>("warned");
         QTest::newRow("objects, others skipped")
-            << QByteArray(R"({"rc":"0","data":[{"id":1,"duration":"5"},3,"x",null,{"id":2}]})") << QList<qint64> { 1, 2 }
+            << QByteArray(R"({"rc":"0","data":[{"id":1,"duration":"5"},3,"x",null,{"id":2}]})") << QList<qint64> {1, 2}
             << false;
         QTest::newRow("empty") << QByteArray(R"({"rc":"0","data":[]})") << QList<qint64>() << false;
         QTest::newRow("not an array") << QByteArray(R"({"rc":"0","data":{"id":1}})") << QList<qint64>() << true;
@@ -453,7 +461,7 @@ private slots:
         if (!sim.isRunning())
             QVERIFY2(sim.start(), "simulator did not start");
         sim.control(QStringLiteral("/__sim/faults/clear"));
-        sim.control(QStringLiteral("/__sim/faults"), QJsonObject { { "target", "vendor" }, { "kind", kind } });
+        sim.control(QStringLiteral("/__sim/faults"), QJsonObject {{"target", "vendor"}, {"kind", kind}});
         LogCapture log;
         Outcome out;
         HttpHelper::recordLogin(sim.serviceBase(), QStringLiteral("13800000000"), QStringLiteral("pw"), QString())
@@ -522,7 +530,8 @@ private slots:
     {
         TestAppDir dir;
         FakeHttpServer server;
-        server.answerWith("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" + QByteArray(400, 'x'));
+        server.answerWith(
+            "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" + QByteArray(400, 'x'));
         const QString path = dir.filePath(QStringLiteral("/old.bin"));
         QVERIFY(AppHelper::writeTextFile(path, "previous"));
         Outcome out;
@@ -533,7 +542,7 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("previous"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "old.bin" });
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"old.bin"});
     }
 
     void unwritableTargetSendsNothing()
@@ -569,8 +578,8 @@ private slots:
     }
 
 private:
-    void sendRawDownload(HttpClient& client, Outcome& out, const QString& path,
-        std::function<void(qint64, qint64)> progress)
+    void sendRawDownload(
+        HttpClient& client, Outcome& out, const QString& path, std::function<void(qint64, qint64)> progress)
     {
         auto* interceptor = HttpHelper::createInterceptor<RawHttpInterceptor>(client);
         interceptor

@@ -3,7 +3,6 @@
 
 #include "common/CloudSim.h"
 #include "common/TestAppDir.h"
-
 #include "config/Configurations.h"
 #include "config/ServiceConfig.h"
 #include "orm/http/HttpHelper.h"
@@ -70,32 +69,32 @@ private slots:
 
         const QString form = QStringLiteral("POST");
         QTest::newRow("login by password") << int(LoginPassword) << form << "/api/recordLogin.json"
-                                           << QStringList { "password", "p w+", "name", Phone } << "";
+                                           << QStringList {"password", "p w+", "name", Phone} << "";
         QTest::newRow("login by code") << int(LoginCode) << form << "/api/recordLogin.json"
-                                       << QStringList { "code", "123456", "name", Phone } << "";
-        QTest::newRow("login with neither") << int(LoginNameOnly) << form << "/api/recordLogin.json"
-                                            << QStringList { "name", Phone } << "";
+                                       << QStringList {"code", "123456", "name", Phone} << "";
+        QTest::newRow("login with neither")
+            << int(LoginNameOnly) << form << "/api/recordLogin.json" << QStringList {"name", Phone} << "";
         QTest::newRow("code for login") << int(CodeForLogin) << form << "/api/getLoginVerifyCode.json"
-                                        << QStringList { "mark", "update", "phone", Phone, "country", "86" } << "";
+                                        << QStringList {"mark", "update", "phone", Phone, "country", "86"} << "";
         QTest::newRow("code for registration") << int(CodeForRegistration) << form << "/api/getLoginVerifyCode.json"
-                                               << QStringList { "phone", Phone, "country", "86" } << "";
-        QTest::newRow("mail code") << int(MailCode) << form << "/api/mailVerifyCode" << QStringList { "account", Mail }
+                                               << QStringList {"phone", Phone, "country", "86"} << "";
+        QTest::newRow("mail code") << int(MailCode) << form << "/api/mailVerifyCode" << QStringList {"account", Mail}
                                    << "";
         QTest::newRow("register by mail")
             << int(RegisterByMail) << form << "/api/registerAndModifyPwd"
-            << QStringList { "account", Mail, "code", "1", "password", "pw", "mark", "" } << "";
-        QTest::newRow("reset by phone")
-            << int(ResetByPhone) << form << "/api/registerAndModifyPwd"
-            << QStringList { "phone", Phone, "code", "1", "password", "pw", "mark", "updatePwd" } << "";
+            << QStringList {"account", Mail, "code", "1", "password", "pw", "mark", ""} << "";
+        QTest::newRow("reset by phone") << int(ResetByPhone) << form << "/api/registerAndModifyPwd"
+                                        << QStringList {"phone", Phone, "code", "1", "password", "pw", "mark",
+                                               "updatePwd"}
+                                        << "";
         QTest::newRow("mail reset") << int(MailReset) << form << "/api/mailForgetPwd"
-                                    << QStringList { "account", Mail, "code", "1", "password", "pw" } << "";
-        QTest::newRow("records") << int(Records) << form << "/api/getRecords.json" << QStringList { "userid", "5" }
-                                 << "";
-        QTest::newRow("delete one") << int(DeleteOne) << form << "/api/deleteRecord" << QStringList { "id", "5" } << "";
+                                    << QStringList {"account", Mail, "code", "1", "password", "pw"} << "";
+        QTest::newRow("records") << int(Records) << form << "/api/getRecords.json" << QStringList {"userid", "5"} << "";
+        QTest::newRow("delete one") << int(DeleteOne) << form << "/api/deleteRecord" << QStringList {"id", "5"} << "";
         QTest::newRow("delete several") << int(DeleteSeveral) << form << "/api/deleteRecord"
-                                        << QStringList { "id", "5|9|12" } << "";
-        QTest::newRow("share key in the query") << int(ShareKey) << "GET" << "/api/generateRecordShareKey"
-                                                << QStringList() << "id=5";
+                                        << QStringList {"id", "5|9|12"} << "";
+        QTest::newRow("share key in the query") << int(ShareKey) << "GET"
+                                                << "/api/generateRecordShareKey" << QStringList() << "id=5";
     }
     void formOperations()
     {
@@ -129,12 +128,13 @@ private slots:
             HttpHelper::mailVerifyCode(base, Mail)->fail(finish)->success(ok);
             break;
         case RegisterByMail:
-            HttpHelper::registerAndModifyPwd(base, Mail, QString(), QStringLiteral("1"), QStringLiteral("pw"), QString())
+            HttpHelper::registerAndModifyPwd(
+                base, Mail, QString(), QStringLiteral("1"), QStringLiteral("pw"), QString())
                 ->fail(finish);
             break;
         case ResetByPhone:
-            HttpHelper::registerAndModifyPwd(base, QString(), Phone, QStringLiteral("1"), QStringLiteral("pw"),
-                QStringLiteral("updatePwd"))
+            HttpHelper::registerAndModifyPwd(
+                base, QString(), Phone, QStringLiteral("1"), QStringLiteral("pw"), QStringLiteral("updatePwd"))
                 ->fail(finish);
             break;
         case MailReset:
@@ -157,9 +157,8 @@ private slots:
         }
         QTRY_VERIFY(done);
 
-        const QJsonArray requests = sim.get(QStringLiteral("/__sim/requests?service=vendor"))
-                                        .value(QLatin1String("requests"))
-                                        .toArray();
+        const QJsonArray requests
+            = sim.get(QStringLiteral("/__sim/requests?service=vendor")).value(QLatin1String("requests")).toArray();
         QCOMPARE(requests.size(), 1);
         const QJsonObject request = requests[0].toObject();
         QCOMPARE(request.value(QLatin1String("method")).toString(), method);
@@ -183,7 +182,7 @@ private slots:
     void saveRecordSendsStringsWithoutNewId()
     {
         const QJsonObject user
-            = sim.control(QStringLiteral("/__sim/users"), QJsonObject { { "phone", Phone }, { "password", "pw" } });
+            = sim.control(QStringLiteral("/__sim/users"), QJsonObject {{"phone", Phone}, {"password", "pw"}});
         AudioRecordVO record;
         record.userid = user.value(QLatin1String("id")).toInt();
         record.filename = QStringLiteral("2024-01-01 10_00_00.wav");
@@ -208,7 +207,8 @@ private slots:
                                         .toArray()
                                         .first()
                                         .toObject();
-        QCOMPARE(request.value(QLatin1String("contentType")).toString(), QStringLiteral("application/json;charset=utf-8"));
+        QCOMPARE(
+            request.value(QLatin1String("contentType")).toString(), QStringLiteral("application/json;charset=utf-8"));
         const QJsonObject body
             = QJsonDocument::fromJson(request.value(QLatin1String("body")).toString().toUtf8()).object();
         QVERIFY(!body.contains(QLatin1String("id")));
@@ -230,11 +230,10 @@ private slots:
         });
         QTRY_VERIFY(done);
         QCOMPARE(QJsonDocument::fromJson(answer.toUtf8()).object().value(QLatin1String("code")).toInt(), 100);
-        const QJsonArray received
-            = sim.get(QStringLiteral("/__sim/update")).value(QLatin1String("requests")).toArray();
+        const QJsonArray received = sim.get(QStringLiteral("/__sim/update")).value(QLatin1String("requests")).toArray();
         QCOMPARE(received.size(), 1);
-        const QJsonObject expected { { "action", "checkVersion" }, { "appid", "Fnujp-Fkqooq-Azucsc" },
-            { "appVersion", "1.0.0" }, { "OS", "Windows" } };
+        const QJsonObject expected {
+            {"action", "checkVersion"}, {"appid", "Fnujp-Fkqooq-Azucsc"}, {"appVersion", "1.0.0"}, {"OS", "Windows"}};
         QCOMPARE(received[0].toObject(), expected);
     }
 
@@ -243,9 +242,15 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unknown account") << "pw" << "" << "Account does not exist";
-        QTest::newRow("wrong password") << "wrong" << "" << "Wrong password";
-        QTest::newRow("bad code") << "" << "000000" << "Verification code expired or invalid";
+        QTest::newRow("unknown account") << "pw"
+                                         << ""
+                                         << "Account does not exist";
+        QTest::newRow("wrong password") << "wrong"
+                                        << ""
+                                        << "Wrong password";
+        QTest::newRow("bad code") << ""
+                                  << "000000"
+                                  << "Verification code expired or invalid";
     }
     void englishRefusalTexts()
     {
@@ -257,7 +262,7 @@ private slots:
         QVERIFY(translator.load(QStringLiteral(":/resource/translations/en.qm")));
         QCoreApplication::installTranslator(&translator);
         if (QTest::currentDataTag() != QLatin1String("unknown account"))
-            sim.control(QStringLiteral("/__sim/users"), QJsonObject { { "phone", Phone }, { "password", "pw" } });
+            sim.control(QStringLiteral("/__sim/users"), QJsonObject {{"phone", Phone}, {"password", "pw"}});
         Configurations::instance().language = QStringLiteral("en");
         bool done = false;
         Response response;

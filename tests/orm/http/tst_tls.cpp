@@ -4,7 +4,6 @@
 
 #include "common/LogCapture.h"
 #include "common/TestAppDir.h"
-
 #include "config/Configurations.h"
 #include "config/ServiceConfig.h"
 #include "logic/common/OssCloudHelper.h"
@@ -138,7 +137,7 @@ private slots:
         if (trusted)
             Configurations::setValue(QLatin1String(ServiceConfig::ExtraCaFileKey), Data + QStringLiteral("ca.pem"));
         // The upload blocks this thread, so the server runs on a thread of its own.
-        std::atomic<quint16> port { 0 };
+        std::atomic<quint16> port {0};
         QThread* thread = QThread::create([&port] {
             TlsServer server;
             port = server.serverPort();
@@ -146,8 +145,8 @@ private slots:
         });
         thread->start();
         QTRY_VERIFY(port != 0);
-        Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey),
-            QStringLiteral("https://127.0.0.1:%1").arg(port.load()));
+        Configurations::setValue(
+            QLatin1String(ServiceConfig::OssEndpointKey), QStringLiteral("https://127.0.0.1:%1").arg(port.load()));
         Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), true);
         LogCapture log;
         const QString link = OssCloudHelper::upload(QStringLiteral("a b.wav"), "data");
