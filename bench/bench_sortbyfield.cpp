@@ -6,7 +6,6 @@
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
 
@@ -14,7 +13,8 @@ namespace {
 
 // Records with creation times in milliseconds; about one in four shares its
 // time with another, and a few have the time the service returns for "none".
-struct Records {
+struct Records
+{
     explicit Records(int count)
     {
         QRandomGenerator random(20240601);
@@ -58,7 +58,17 @@ void selectionSort(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(sortByField)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(selectionSort)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(sortByField)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(selectionSort)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -36,8 +36,7 @@ QString DeviceConfigHelper::fileNameOf(const QString& key)
     for (int i = 0; i < key.size(); ++i) {
         const QChar c = key.at(i);
         const ushort u = c.unicode();
-        bool unsafe = u < 0x20 || u == 0x7F || c == QLatin1Char('%') || c == QLatin1Char('/')
-            || c == QLatin1Char('\\');
+        bool unsafe = u < 0x20 || u == 0x7F || c == QLatin1Char('%') || c == QLatin1Char('/') || c == QLatin1Char('\\');
         if (c == QLatin1Char('.'))
             unsafe = i == 0 || key.at(i - 1) == QLatin1Char('.')
                 || (i + 1 < key.size() && key.at(i + 1) == QLatin1Char('.'));
@@ -70,7 +69,11 @@ void DeviceConfigHelper::loadAll()
         const QString path = dir.filePath(fileName);
         QByteArray bytes;
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
+        if (file.size() > MaxFileSize) {
+            // A settings file is a few hundred bytes; anything this large is
+            // not one and is not read into memory.
+            LOG_WARN() << "settings file too large, not read:" << path << file.size();
+        } else if (file.open(QIODevice::ReadOnly)) {
             bytes = file.readAll();
             file.close();
         } else {

@@ -46,6 +46,9 @@ public:
     // Drops every object (a fresh start; pointers handed out become invalid).
     static void clear();
 
+    // Larger files in the settings folder count as unreadable.
+    static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+
 private:
     DeviceConfigHelper() = default;
     void insert(const QString& key, std::unique_ptr<LasserControlSetting> setting);

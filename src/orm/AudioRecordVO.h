@@ -29,9 +29,9 @@ public:
     QString status;
     QString translatedText;
     QString recordTime;
-    QString duration;     // whole seconds, as text
+    QString duration; // whole seconds, as text
     qint64 createTime = 0; // milliseconds since the epoch
-    QString attr1;        // link of the uploaded audio
+    QString attr1; // link of the uploaded audio
     QString attr2;
     QString ossPath;
     QString recordTitle;

@@ -10,8 +10,7 @@ QString BaseVO::className() const
 
 Meta_Class& BaseVO::staticMetaClass()
 {
-    static Meta_Class meta(QStringLiteral("BaseVO"), [](Meta_Class& c) {
-        c.create<Meta_Field_qint64>(&BaseVO::id, QStringLiteral("id"), false);
-    });
+    static Meta_Class meta(QStringLiteral("BaseVO"),
+        [](Meta_Class& c) { c.create<Meta_Field_qint64>(&BaseVO::id, QStringLiteral("id"), false); });
     return meta;
 }

@@ -20,14 +20,16 @@ public:
     const T& of(const void* data) const { return access->get(data); }
 
 private:
-    struct AccessBase {
+    struct AccessBase
+    {
         virtual ~AccessBase() = default;
         virtual T& get(void* data) const = 0;
         virtual const T& get(const void* data) const = 0;
     };
 
     template <typename C>
-    struct Access final : AccessBase {
+    struct Access final : AccessBase
+    {
         explicit Access(T C::*m)
             : member(m)
         {

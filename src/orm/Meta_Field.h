@@ -30,7 +30,7 @@ public:
     virtual int fieldType() const = 0;
     virtual bool isNull(const void* data) const = 0;
 
-    QString name;               // external name and JSON key, case kept
+    QString name; // external name and JSON key, case kept
     bool percentEncoded = false; // travels in JSON as percent-encoded text
     QStringList tags;
     QString caption;

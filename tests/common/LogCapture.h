@@ -20,7 +20,8 @@ public:
     int count(const QString& part) const { return sink->records.filter(part).size(); }
 
 private:
-    struct Sink : Logging::Destination {
+    struct Sink : Logging::Destination
+    {
         void write(const QString& message, Logging::LogLevel) override { records.append(message); }
         bool isValid() override { return true; }
         QStringList records;

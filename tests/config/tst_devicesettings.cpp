@@ -53,7 +53,8 @@ QStringList filesBelow(const QString& root)
 }
 
 // A fresh application folder with an empty settings folder and an empty table.
-struct Fixture {
+struct Fixture
+{
     Fixture()
     {
         DeviceConfigHelper::clear();
@@ -191,7 +192,7 @@ void TestDeviceSettings::defaultFileForNewRemote()
     QCOMPARE(setting->serialNumber, QStringLiteral("K"));
     QVERIFY(DeviceConfigHelper::instance()->saveAll());
 
-    QCOMPARE(filesBelow(f.app.path()), QStringList{"config/setting/K.json"});
+    QCOMPARE(filesBelow(f.app.path()), QStringList {"config/setting/K.json"});
     const QByteArray bytes = readFile(DeviceConfigHelper::settingDir() + "K.json");
     QCOMPARE(bytes, defaultFileOfK);
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
@@ -216,9 +217,9 @@ void TestDeviceSettings::getSettingKeepsObjects()
 
     // Changes live in memory until saveAll.
     loaded->mKey_cursorRadius = 50;
-    QCOMPARE(filesBelow(f.app.path()), QStringList{"config/setting/K.json"});
+    QCOMPARE(filesBelow(f.app.path()), QStringList {"config/setting/K.json"});
     QCOMPARE(readFile(DeviceConfigHelper::settingDir() + "K.json"),
-             QByteArray(R"({"serialNumber":"K","mKey_cursorRadius":40})"));
+        QByteArray(R"({"serialNumber":"K","mKey_cursorRadius":40})"));
 }
 
 void TestDeviceSettings::nullNumbersLeftOut()
@@ -251,55 +252,58 @@ void TestDeviceSettings::loadFile_data()
     QTest::addColumn<QVariantMap>("members"); // expected values; all others keep their defaults
 
     QTest::newRow("only key and radius") << "K.json" << QByteArray(R"({"serialNumber":"K","mKey_cursorRadius":40})")
-                                         << "K" << QVariantMap{{"mKey_cursorRadius", 40}};
-    QTest::newRow("index as text") << "K.json" << QByteArray(R"({"serialNumber":"K","mKey_functionIndex":"2"})")
-                                   << "K" << QVariantMap{{"mKey_functionIndex", 0}};
+                                         << "K" << QVariantMap {{"mKey_cursorRadius", 40}};
+    QTest::newRow("index as text") << "K.json" << QByteArray(R"({"serialNumber":"K","mKey_functionIndex":"2"})") << "K"
+                                   << QVariantMap {{"mKey_functionIndex", 0}};
     QTest::newRow("key from content, not name")
         << "other.json" << QByteArray(R"({"serialNumber":"K","deviceName":"pen"})") << "K"
-        << QVariantMap{{"deviceName", "pen"}};
+        << QVariantMap {{"deviceName", "pen"}};
     QTest::newRow("no key") << "K.json" << QByteArray(R"({"mKey_spotLightRadius":90})") << "sn"
-                            << QVariantMap{{"mKey_spotLightRadius", 90}, {"serialNumber", "sn"}};
-    QTest::newRow("any file name") << "notes.txt" << QByteArray(R"({"serialNumber":"T"})") << "T" << QVariantMap{};
-    QTest::newRow("hidden file") << ".K.json" << QByteArray(R"({"serialNumber":".K"})") << ".K" << QVariantMap{};
-    QTest::newRow("not JSON") << "K.json" << QByteArray("serialNumber=K") << "sn" << QVariantMap{};
-    QTest::newRow("empty file") << "K.json" << QByteArray() << "sn" << QVariantMap{};
-    QTest::newRow("array") << "K.json" << QByteArray(R"([{"serialNumber":"K"}])") << "sn" << QVariantMap{};
-    QTest::newRow("JSON null") << "K.json" << QByteArray("null") << "sn" << QVariantMap{};
+                            << QVariantMap {{"mKey_spotLightRadius", 90}, {"serialNumber", "sn"}};
+    QTest::newRow("any file name") << "notes.txt" << QByteArray(R"({"serialNumber":"T"})") << "T" << QVariantMap {};
+    QTest::newRow("hidden file") << ".K.json" << QByteArray(R"({"serialNumber":".K"})") << ".K" << QVariantMap {};
+    QTest::newRow("not JSON") << "K.json" << QByteArray("serialNumber=K") << "sn" << QVariantMap {};
+    QTest::newRow("empty file") << "K.json" << QByteArray() << "sn" << QVariantMap {};
+    QTest::newRow("array") << "K.json" << QByteArray(R"([{"serialNumber":"K"}])") << "sn" << QVariantMap {};
+    QTest::newRow("JSON null") << "K.json" << QByteArray("null") << "sn" << QVariantMap {};
     QTest::newRow("truncated") << "K.json" << QByteArray(R"({"serialNumber":"K","mKey_cursorRadius":4)") << "sn"
-                               << QVariantMap{};
-    QTest::newRow("binary") << "K.json" << QByteArray("\x00\xff\xfe{\x01", 5) << "sn" << QVariantMap{};
-    QTest::newRow("empty object") << "K.json" << QByteArray("{}") << "sn" << QVariantMap{};
+                               << QVariantMap {};
+    QTest::newRow("binary") << "K.json" << QByteArray("\x00\xff\xfe{\x01", 5) << "sn" << QVariantMap {};
+    QTest::newRow("empty object") << "K.json" << QByteArray("{}") << "sn" << QVariantMap {};
     QTest::newRow("huge numbers")
         << "K.json"
         << QByteArray(R"({"serialNumber":"K","mKey_cursorRadius":1e300,"mKey_spotLightRadius":-2147483649,)"
                       R"("mKey_function":2147483648,"mKey_magnifierRatio":1e308,"subtitle_ui_fontSize":2.5})")
         << "K"
-        << QVariantMap{{"mKey_cursorRadius", 0}, {"mKey_spotLightRadius", 0}, {"mKey_function", 0},
-                       {"mKey_magnifierRatio", 1e308}, {"subtitle_ui_fontSize", 0}};
+        << QVariantMap {{"mKey_cursorRadius", 0}, {"mKey_spotLightRadius", 0}, {"mKey_function", 0},
+               {"mKey_magnifierRatio", 1e308}, {"subtitle_ui_fontSize", 0}};
     QTest::newRow("number beyond double")
         << "K.json" << QByteArray(R"({"serialNumber":"K","mKey_magnifierRatio":1e999,"mKey_cursorRadius":1e999})")
-        << "sn" << QVariantMap{};
+        << "sn" << QVariantMap {};
     QTest::newRow("wrong kinds")
         << "K.json"
         << QByteArray(R"({"serialNumber":"K","record_enableMicTray":"true","subtitle_ui_identify_disable":1,)"
                       R"("mKey_functions":3,"mKey_magnifierRatio":"3","deviceName":{"a":1},"mKey_cursorColor":null})")
         << "K"
-        << QVariantMap{{"record_enableMicTray", false}, {"subtitle_ui_identify_disable", false},
-                       {"mKey_functions", ""}, {"mKey_magnifierRatio", 0.0}, {"deviceName", ""},
-                       {"mKey_cursorColor", ""}};
-    QTest::newRow("key not a string") << "K.json" << QByteArray(R"({"serialNumber":7})") << "" << QVariantMap{};
-    QTest::newRow("keys match exactly")
-        << "K.json" << QByteArray(R"({"serialNumber":"K","MKEY_CURSORRADIUS":40,"entityType":"Other"})") << "K"
-        << QVariantMap{};
+        << QVariantMap {{"record_enableMicTray", false}, {"subtitle_ui_identify_disable", false},
+               {"mKey_functions", ""}, {"mKey_magnifierRatio", 0.0}, {"deviceName", ""}, {"mKey_cursorColor", ""}};
+    QTest::newRow("key not a string") << "K.json" << QByteArray(R"({"serialNumber":7})") << "" << QVariantMap {};
+    QTest::newRow("keys match exactly") << "K.json"
+                                        << QByteArray(
+                                               R"({"serialNumber":"K","MKEY_CURSORRADIUS":40,"entityType":"Other"})")
+                                        << "K" << QVariantMap {};
     QTest::newRow("booleans and text")
         << "K.json"
         << QByteArray(R"({"serialNumber":"K","subtitle_ui_disable":true,"record_enableMicTray":false,)"
                       R"("subtitle_transLanuage":"ja","mKey_magnifierRatio":3})")
         << "K"
-        << QVariantMap{{"subtitle_ui_disable", true}, {"record_enableMicTray", false},
-                       {"subtitle_transLanuage", "ja"}, {"mKey_magnifierRatio", 3.0}};
+        << QVariantMap {{"subtitle_ui_disable", true}, {"record_enableMicTray", false}, {"subtitle_transLanuage", "ja"},
+               {"mKey_magnifierRatio", 3.0}};
+    QTest::newRow("too large") << "K.json"
+                               << R"({"serialNumber":"K","deviceName":")" + QByteArray(4 * 1024 * 1024, 'x') + R"("})"
+                               << "sn" << QVariantMap {};
     QTest::newRow("byte order mark") << "K.json" << QByteArray("\xef\xbb\xbf{\"serialNumber\":\"K\"}") << "K"
-                                     << QVariantMap{};
+                                     << QVariantMap {};
 }
 
 void TestDeviceSettings::loadFile()
@@ -313,7 +317,7 @@ void TestDeviceSettings::loadFile()
     writeFile(path, content);
 
     DeviceConfigHelper::loadAll();
-    QCOMPARE(DeviceConfigHelper::keys(), QStringList{key});
+    QCOMPARE(DeviceConfigHelper::keys(), QStringList {key});
     QCOMPARE(readFile(path), content);
 
     const LasserControlSetting defaults;
@@ -350,7 +354,7 @@ void TestDeviceSettings::unreadableFileKeptWhenReplaced()
     writeFile(DeviceConfigHelper::unreadableDir() + "sn.json", "older garbage");
 
     DeviceConfigHelper::loadAll();
-    QCOMPARE(DeviceConfigHelper::keys(), QStringList{"sn"});
+    QCOMPARE(DeviceConfigHelper::keys(), QStringList {"sn"});
     DeviceConfigHelper::getSetting("K")->mKey_cursorRadius = 30;
     QVERIFY(DeviceConfigHelper::saveAll());
 
@@ -377,31 +381,42 @@ void TestDeviceSettings::failedWriteReported()
 
     QVERIFY(!DeviceConfigHelper::saveAll());
     QVERIFY(QFileInfo(DeviceConfigHelper::settingDir() + "A.json").isDir());
-    QCOMPARE(readFile(DeviceConfigHelper::settingDir() + "B.json"),
-             DeviceConfigHelper::getSetting("B")->toJson(true));
+    QCOMPARE(readFile(DeviceConfigHelper::settingDir() + "B.json"), DeviceConfigHelper::getSetting("B")->toJson(true));
     QVERIFY(QFileInfo::exists(DeviceConfigHelper::settingDir() + "C.json"));
     // No half-written leftovers beside the settings.
     QCOMPARE(QDir(DeviceConfigHelper::settingDir()).entryList(QDir::Files | QDir::Hidden),
-             QStringList({"B.json", "C.json"}));
+        QStringList({"B.json", "C.json"}));
 }
 
 void TestDeviceSettings::hostileKeys_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("plain") << "Logitech-R400-046d-c538" << "Logitech-R400-046d-c538.json";
-    QTest::newRow("plain with blanks and CJK") << "罗技 演示器-1-2-3" << "罗技 演示器-1-2-3.json";
-    QTest::newRow("single dots") << "v1.2-a.b" << "v1.2-a.b.json";
-    QTest::newRow("climbing up") << "../../evil" << "%2E%2E%2F%2E%2E%2Fevil.json";
-    QTest::newRow("absolute") << "/tmp/evil" << "%2Ftmp%2Fevil.json";
-    QTest::newRow("backslashes") << "..\\..\\evil" << "%2E%2E%5C%2E%2E%5Cevil.json";
-    QTest::newRow("two dots") << ".." << "%2E%2E.json";
-    QTest::newRow("dots inside") << "a..b...c" << "a%2E%2Eb%2E%2E%2Ec.json";
-    QTest::newRow("leading dot") << ".hidden" << "%2Ehidden.json";
+    QTest::newRow("plain") << "Logitech-R400-046d-c538"
+                           << "Logitech-R400-046d-c538.json";
+    QTest::newRow("plain with blanks and CJK") << "罗技 演示器-1-2-3"
+                                               << "罗技 演示器-1-2-3.json";
+    QTest::newRow("single dots") << "v1.2-a.b"
+                                 << "v1.2-a.b.json";
+    QTest::newRow("climbing up") << "../../evil"
+                                 << "%2E%2E%2F%2E%2E%2Fevil.json";
+    QTest::newRow("absolute") << "/tmp/evil"
+                              << "%2Ftmp%2Fevil.json";
+    QTest::newRow("backslashes") << "..\\..\\evil"
+                                 << "%2E%2E%5C%2E%2E%5Cevil.json";
+    QTest::newRow("two dots") << ".."
+                              << "%2E%2E.json";
+    QTest::newRow("dots inside") << "a..b...c"
+                                 << "a%2E%2Eb%2E%2E%2Ec.json";
+    QTest::newRow("leading dot") << ".hidden"
+                                 << "%2Ehidden.json";
     QTest::newRow("NUL") << QString::fromUtf16(u"nul\0byte", 8) << "nul%00byte.json";
-    QTest::newRow("control characters") << "a\tb\nc\x1f\x7f" << "a%09b%0Ac%1F%7F.json";
-    QTest::newRow("percent") << "100%2F" << "100%252F.json";
-    QTest::newRow("empty") << "" << ".json";
+    QTest::newRow("control characters") << "a\tb\nc\x1f\x7f"
+                                        << "a%09b%0Ac%1F%7F.json";
+    QTest::newRow("percent") << "100%2F"
+                             << "100%252F.json";
+    QTest::newRow("empty") << ""
+                           << ".json";
 }
 
 void TestDeviceSettings::hostileKeys()
@@ -412,12 +427,12 @@ void TestDeviceSettings::hostileKeys()
     QCOMPARE(DeviceConfigHelper::fileNameOf(key), fileName);
     DeviceConfigHelper::getSetting(key)->mKey_cursorRadius = 33;
     QVERIFY(DeviceConfigHelper::saveAll());
-    QCOMPARE(filesBelow(f.app.path()), QStringList{"config/setting/" + fileName});
+    QCOMPARE(filesBelow(f.app.path()), QStringList {"config/setting/" + fileName});
     QVERIFY(filesBelow(QDir::tempPath() + "/evil").isEmpty());
 
     DeviceConfigHelper::clear();
     DeviceConfigHelper::loadAll();
-    QCOMPARE(DeviceConfigHelper::keys(), QStringList{key});
+    QCOMPARE(DeviceConfigHelper::keys(), QStringList {key});
     QCOMPARE(DeviceConfigHelper::getSetting(key)->mKey_cursorRadius, 33);
 }
 

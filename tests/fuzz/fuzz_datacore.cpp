@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     records[1].createTime ^= 1;
     records[2].recordTitle = QStringLiteral("default");
     AudioRecordVO::fillDisplayFields(records);
-    QVector<DataCore*> items{&records[0], &records[1], &records[2], &user, &setting};
+    QVector<DataCore*> items {&records[0], &records[1], &records[2], &user, &setting};
     for (const QString& name : {QStringLiteral("createTime"), QStringLiteral("recordTitle"), QStringLiteral("name")})
         DataCore::sortByField(items, name, size % 2 == 0);
     for (const Meta_Field* field : AudioRecordVO::staticMetaClass().fields) {

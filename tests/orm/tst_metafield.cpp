@@ -16,7 +16,8 @@
 
 namespace {
 
-struct Sample {
+struct Sample
+{
     int number = 7;
     qint64 big = 7;
     double real = 7.5;
@@ -26,8 +27,9 @@ struct Sample {
 };
 
 // One field of each kind over Sample.
-struct SampleFields {
-    Meta_Class meta{QStringLiteral("Sample")};
+struct SampleFields
+{
+    Meta_Class meta {QStringLiteral("Sample")};
     Meta_Field_int* number = meta.create<Meta_Field_int>(&Sample::number, QStringLiteral("number"), false);
     Meta_Field_qint64* big = meta.create<Meta_Field_qint64>(&Sample::big, QStringLiteral("big"), false);
     Meta_Field_double* real = meta.create<Meta_Field_double>(&Sample::real, QStringLiteral("real"), false);
@@ -82,7 +84,8 @@ void TestMetaField::typesAndRegistration()
     QCOMPARE(f.meta.className, QStringLiteral("Sample"));
     QCOMPARE(f.meta.flags, 0);
 
-    const struct {
+    const struct
+    {
         Meta_Field* field;
         int type;
         int variantType;
@@ -253,7 +256,7 @@ void TestMetaField::fromJson_data()
     QTest::newRow("bool from number") << "flag" << QJsonValue(1) << QVariant(false);
     QTest::newRow("string") << "text" << QJsonValue("abc") << QVariant("abc");
     QTest::newRow("string from number") << "text" << QJsonValue(5) << QVariant("");
-    QTest::newRow("string from array") << "text" << QJsonValue(QJsonArray{1}) << QVariant("");
+    QTest::newRow("string from array") << "text" << QJsonValue(QJsonArray {1}) << QVariant("");
     QTest::newRow("date-time") << "when" << QJsonValue("2024-05-01") << QVariant("2024-05-01");
 }
 
@@ -322,33 +325,60 @@ void TestMetaField::validate_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("int digits") << "number" << "123" << true;
-    QTest::newRow("int negative") << "number" << "-1" << true;
-    QTest::newRow("int plus sign") << "number" << "+1" << false;
-    QTest::newRow("int empty") << "number" << "" << false;
-    QTest::newRow("int fraction") << "number" << "1.5" << false;
-    QTest::newRow("int blank") << "number" << " 1" << false;
-    QTest::newRow("qint64 long") << "big" << "12345678901234567890" << true;
-    QTest::newRow("qint64 minus only") << "big" << "-" << false;
-    QTest::newRow("double fraction") << "real" << "-1.25" << true;
-    QTest::newRow("double integer") << "real" << "3" << true;
-    QTest::newRow("double trailing point") << "real" << "3." << false;
-    QTest::newRow("double leading point") << "real" << ".5" << false;
-    QTest::newRow("double exponent") << "real" << "1e5" << false;
-    QTest::newRow("bool 0") << "flag" << "0" << true;
-    QTest::newRow("bool 1") << "flag" << "1" << true;
-    QTest::newRow("bool True") << "flag" << "True" << true;
-    QTest::newRow("bool fALSE") << "flag" << "fALSE" << true;
-    QTest::newRow("bool no") << "flag" << "no" << false;
-    QTest::newRow("bool 2") << "flag" << "2" << false;
-    QTest::newRow("string anything") << "text" << "\x01 whatever" << true;
-    QTest::newRow("string empty") << "text" << "" << true;
-    QTest::newRow("date-time") << "when" << "2024-02-29 23:59:59" << true;
-    QTest::newRow("date") << "when" << "2024-02-29" << true;
-    QTest::newRow("date with slashes") << "when" << "2024/02/29" << false;
-    QTest::newRow("no such day") << "when" << "2023-02-29" << false;
-    QTest::newRow("date-time without seconds") << "when" << "2024-02-29 23:59" << false;
-    QTest::newRow("date-time empty") << "when" << "" << false;
+    QTest::newRow("int digits") << "number"
+                                << "123" << true;
+    QTest::newRow("int negative") << "number"
+                                  << "-1" << true;
+    QTest::newRow("int plus sign") << "number"
+                                   << "+1" << false;
+    QTest::newRow("int empty") << "number"
+                               << "" << false;
+    QTest::newRow("int fraction") << "number"
+                                  << "1.5" << false;
+    QTest::newRow("int blank") << "number"
+                               << " 1" << false;
+    QTest::newRow("qint64 long") << "big"
+                                 << "12345678901234567890" << true;
+    QTest::newRow("qint64 minus only") << "big"
+                                       << "-" << false;
+    QTest::newRow("double fraction") << "real"
+                                     << "-1.25" << true;
+    QTest::newRow("double integer") << "real"
+                                    << "3" << true;
+    QTest::newRow("double trailing point") << "real"
+                                           << "3." << false;
+    QTest::newRow("double leading point") << "real"
+                                          << ".5" << false;
+    QTest::newRow("double exponent") << "real"
+                                     << "1e5" << false;
+    QTest::newRow("bool 0") << "flag"
+                            << "0" << true;
+    QTest::newRow("bool 1") << "flag"
+                            << "1" << true;
+    QTest::newRow("bool True") << "flag"
+                               << "True" << true;
+    QTest::newRow("bool fALSE") << "flag"
+                                << "fALSE" << true;
+    QTest::newRow("bool no") << "flag"
+                             << "no" << false;
+    QTest::newRow("bool 2") << "flag"
+                            << "2" << false;
+    QTest::newRow("string anything") << "text"
+                                     << "\x01 whatever" << true;
+    QTest::newRow("string empty") << "text"
+                                  << "" << true;
+    QTest::newRow("date-time") << "when"
+                               << "2024-02-29 23:59:59" << true;
+    QTest::newRow("date") << "when"
+                          << "2024-02-29" << true;
+    QTest::newRow("date with slashes") << "when"
+                                       << "2024/02/29" << false;
+    QTest::newRow("no such day") << "when"
+                                 << "2023-02-29" << false;
+    QTest::newRow("date-time without seconds") << "when"
+                                               << "2024-02-29 23:59" << false;
+    QTest::newRow("date-time empty") << "when"
+                                     << "" << false;
 }
 
 void TestMetaField::validate()
@@ -367,7 +397,7 @@ void TestMetaField::dateTimeTextStoredUnchanged()
 {
     SampleFields f;
     for (const QString& text : {QStringLiteral("2024-02-29 23:59:59"), QStringLiteral("2024-02-29"),
-                                QStringLiteral("2024/02/29"), QStringLiteral("soon")}) {
+             QStringLiteral("2024/02/29"), QStringLiteral("soon")}) {
         Sample s;
         f.when->setFromString(&s, text);
         QCOMPARE(s.when, text);
@@ -429,7 +459,7 @@ void TestMetaField::otherKindsStayQuiet()
     Sample s;
     QList<QSignalSpy*> spies;
     for (Meta_Field* field : {static_cast<Meta_Field*>(f.real), static_cast<Meta_Field*>(f.flag),
-                              static_cast<Meta_Field*>(f.text), static_cast<Meta_Field*>(f.when)})
+             static_cast<Meta_Field*>(f.text), static_cast<Meta_Field*>(f.when)})
         spies.append(new QSignalSpy(field, &Meta_Field::dataChanged));
     f.real->setFromString(&s, QStringLiteral("1.5"));
     f.flag->setFromString(&s, QStringLiteral("false"));

@@ -103,9 +103,8 @@ void TestValueObjects::audioRecordVariantMap()
     QVERIFY(!map.contains("entityType"));
     QCOMPARE(map.value("userid"), QVariant(qlonglong(0)));
     QCOMPARE(map.value("createTime"), QVariant(qlonglong(0)));
-    const QStringList strings{"filename", "filepath", "location", "channalname", "content", "productname",
-                              "status", "translatedText", "duration", "attr1", "attr2", "ossPath",
-                              "recordTitle", "createTimeStr", "durationStr"};
+    const QStringList strings {"filename", "filepath", "location", "channalname", "content", "productname", "status",
+        "translatedText", "duration", "attr1", "attr2", "ossPath", "recordTitle", "createTimeStr", "durationStr"};
     for (const QString& key : strings)
         QVERIFY2(map.value(key) == QVariant(QString()), qPrintable(key));
     QCOMPARE(map.size(), strings.size() + 2);
@@ -139,16 +138,21 @@ void TestValueObjects::fromJson_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("phone");
     QTest::addColumn<qint64>("id");
-    QTest::newRow("one member") << QByteArray(R"({"name":"x"})") << 1 << "x" << "p" << Q_INT64_C(9);
-    QTest::newRow("empty object") << QByteArray("{}") << 0 << "n" << "p" << Q_INT64_C(9);
-    QTest::newRow("unknown keys only") << QByteArray(R"({"nobody":1})") << 1 << "n" << "p" << Q_INT64_C(9);
-    QTest::newRow("keys match exactly") << QByteArray(R"({"NAME":"x","Phone":"y"})") << 1 << "n" << "p"
-                                        << Q_INT64_C(9);
-    QTest::newRow("all members") << QByteArray(R"({"id":1700000000123,"name":"a","phone":"b","entityType":"X"})")
-                                 << 1 << "a" << "b" << Q_INT64_C(1700000000123);
-    QTest::newRow("wrong kinds") << QByteArray(R"({"id":"12","name":5,"phone":null})") << 1 << "" << ""
-                                 << Q_INT64_C(0);
-    QTest::newRow("id beyond 64 bits") << QByteArray(R"({"id":1e30})") << 1 << "n" << "p" << Q_INT64_C(0);
+    QTest::newRow("one member") << QByteArray(R"({"name":"x"})") << 1 << "x"
+                                << "p" << Q_INT64_C(9);
+    QTest::newRow("empty object") << QByteArray("{}") << 0 << "n"
+                                  << "p" << Q_INT64_C(9);
+    QTest::newRow("unknown keys only") << QByteArray(R"({"nobody":1})") << 1 << "n"
+                                       << "p" << Q_INT64_C(9);
+    QTest::newRow("keys match exactly") << QByteArray(R"({"NAME":"x","Phone":"y"})") << 1 << "n"
+                                        << "p" << Q_INT64_C(9);
+    QTest::newRow("all members") << QByteArray(R"({"id":1700000000123,"name":"a","phone":"b","entityType":"X"})") << 1
+                                 << "a"
+                                 << "b" << Q_INT64_C(1700000000123);
+    QTest::newRow("wrong kinds") << QByteArray(R"({"id":"12","name":5,"phone":null})") << 1 << ""
+                                 << "" << Q_INT64_C(0);
+    QTest::newRow("id beyond 64 bits") << QByteArray(R"({"id":1e30})") << 1 << "n"
+                                       << "p" << Q_INT64_C(0);
 }
 
 void TestValueObjects::fromJson()
@@ -257,8 +261,9 @@ void TestValueObjects::setters_data()
     QTest::newRow("same number as text") << 1 << true << "id" << QVariant("7") << 1 << unchanged;
     QTest::newRow("same number as variant") << 0 << false << "ID" << QVariant(7) << 0 << unchanged;
     QTest::newRow("unknown field") << 1 << false << "nothing" << QVariant("x") << 1 << unchanged;
-    QTest::newRow("state 4 still writes") << 4 << false << "name" << QVariant("m") << 2
-                                          << QByteArray(R"({"address":"","entityType":"Base","id":7,"name":"m","phone":""})");
+    QTest::newRow("state 4 still writes")
+        << 4 << false << "name" << QVariant("m") << 2
+        << QByteArray(R"({"address":"","entityType":"Base","id":7,"name":"m","phone":""})");
     QTest::newRow("state above 4 locks") << 5 << false << "name" << QVariant("m") << 5 << unchanged;
     QTest::newRow("text empty id is null") << 0 << true << "id" << QVariant("") << 2
                                            << QByteArray(R"({"address":"","entityType":"Base","name":"n","phone":""})");
@@ -299,7 +304,8 @@ void TestValueObjects::findField()
     QVERIFY(!Reflection::findField(meta, "missing"));
     QCOMPARE(log.records().size(), 1);
     QVERIFY(log.records().first().startsWith("WARN "));
-    QVERIFY2(log.records().first().trimmed().endsWith("获取绑定字段时无法找到字段: missing"), qPrintable(log.records().first()));
+    QVERIFY2(log.records().first().trimmed().endsWith("获取绑定字段时无法找到字段: missing"),
+        qPrintable(log.records().first()));
     // "ACTION" is a name like any other.
     QVERIFY(!Reflection::findField(meta, "ACTION"));
     QCOMPARE(log.records().size(), 2);
@@ -311,12 +317,18 @@ void TestValueObjects::equals_data()
     QTest::addColumn<QString>("rightName");
     QTest::addColumn<bool>("record");
     QTest::addColumn<bool>("equal");
-    QTest::newRow("same name") << "a" << "a" << false << true;
-    QTest::newRow("other name") << "a" << "b" << false << false;
-    QTest::newRow("both without name") << "" << "" << false << true;
-    QTest::newRow("one without name") << "a" << "" << false << false;
-    QTest::newRow("record, no name member, user without name") << "" << "" << true << true;
-    QTest::newRow("record, no name member, user with name") << "a" << "" << true << false;
+    QTest::newRow("same name") << "a"
+                               << "a" << false << true;
+    QTest::newRow("other name") << "a"
+                                << "b" << false << false;
+    QTest::newRow("both without name") << ""
+                                       << "" << false << true;
+    QTest::newRow("one without name") << "a"
+                                      << "" << false << false;
+    QTest::newRow("record, no name member, user without name") << ""
+                                                               << "" << true << true;
+    QTest::newRow("record, no name member, user with name") << "a"
+                                                            << "" << true << false;
 }
 
 void TestValueObjects::equals()
@@ -342,7 +354,8 @@ void TestValueObjects::equals()
 
 namespace {
 
-struct SortFixture {
+struct SortFixture
+{
     explicit SortFixture(const QStringList& titles)
     {
         for (const QString& title : titles) {
@@ -370,18 +383,18 @@ void TestValueObjects::sortSmallCases_data()
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<bool>("ascending");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("default first") << QStringList{"b", "Default", "a"} << true << QStringList{"Default", "a", "b"};
-    QTest::newRow("descending reverses") << QStringList{"b", "Default", "a"} << false
-                                         << QStringList{"b", "a", "Default"};
+    QTest::newRow("default first") << QStringList {"b", "Default", "a"} << true << QStringList {"Default", "a", "b"};
+    QTest::newRow("descending reverses") << QStringList {"b", "Default", "a"} << false
+                                         << QStringList {"b", "a", "Default"};
     QTest::newRow("every default in list order")
-        << QStringList{"x", "DEFAULT", "a", "default"} << true << QStringList{"DEFAULT", "default", "a", "x"};
-    QTest::newRow("letter case ignored") << QStringList{"B", "a", "C"} << true << QStringList{"a", "B", "C"};
-    QTest::newRow("ties keep order") << QStringList{"b", "A", "a", "B"} << true << QStringList{"A", "a", "b", "B"};
-    QTest::newRow("empty keys first") << QStringList{"b", "", "a"} << true << QStringList{"", "a", "b"};
+        << QStringList {"x", "DEFAULT", "a", "default"} << true << QStringList {"DEFAULT", "default", "a", "x"};
+    QTest::newRow("letter case ignored") << QStringList {"B", "a", "C"} << true << QStringList {"a", "B", "C"};
+    QTest::newRow("ties keep order") << QStringList {"b", "A", "a", "B"} << true << QStringList {"A", "a", "b", "B"};
+    QTest::newRow("empty keys first") << QStringList {"b", "", "a"} << true << QStringList {"", "a", "b"};
     QTest::newRow("at or after zzzzz last in list order")
-        << QStringList{"zzzzzz", "b", "zzzzz", "~", "a"} << true << QStringList{"a", "b", "zzzzzz", "zzzzz", "~"};
-    QTest::newRow("numbers as text") << QStringList{"10", "9", "100"} << true << QStringList{"10", "100", "9"};
-    QTest::newRow("empty list") << QStringList{} << true << QStringList{};
+        << QStringList {"zzzzzz", "b", "zzzzz", "~", "a"} << true << QStringList {"a", "b", "zzzzzz", "zzzzz", "~"};
+    QTest::newRow("numbers as text") << QStringList {"10", "9", "100"} << true << QStringList {"10", "100", "9"};
+    QTest::newRow("empty list") << QStringList {} << true << QStringList {};
 }
 
 void TestValueObjects::sortSmallCases()
@@ -418,8 +431,8 @@ void TestValueObjects::sortMatchesSelection()
     QFETCH(quint32, seed);
     QRandomGenerator random(seed);
     // Few distinct keys, so that ties are common.
-    const QStringList pool{"default", "DEFAULT", "Default", "dEfAuLt", "defaults", "a", "A", "b", "", "zzzzy",
-                           "zzzzz", "zzzzz0", "ZZZZZ", "{", "é", "中", "Z", "m"};
+    const QStringList pool {"default", "DEFAULT", "Default", "dEfAuLt", "defaults", "a", "A", "b", "", "zzzzy", "zzzzz",
+        "zzzzz0", "ZZZZZ", "{", "é", "中", "Z", "m"};
     std::vector<std::unique_ptr<AudioRecordVO>> owned;
     QVector<DataCore*> items;
     for (int i = 0; i < 400; ++i) {
@@ -444,14 +457,14 @@ void TestValueObjects::sortMixedClassesAndMissingField()
     AudioRecordVO record;
     UserVO other;
     other.name = QStringLiteral("a");
-    QVector<DataCore*> items{&user, &record, &other};
+    QVector<DataCore*> items {&user, &record, &other};
     QVector<DataCore*> expected = items;
     selectionSortByField(expected, "name", true);
     {
         LogCapture log;
         DataCore::sortByField(items, "name", true);
         // AudioRecordVO has no "name": its key is empty.
-        QCOMPARE(items, (QVector<DataCore*>{&record, &other, &user}));
+        QCOMPARE(items, (QVector<DataCore*> {&record, &other, &user}));
         QVERIFY(log.count("获取绑定字段时无法找到字段") >= 1);
     }
     QCOMPARE(items, expected);
@@ -461,17 +474,28 @@ void TestValueObjects::durationText_data()
 {
     QTest::addColumn<QString>("duration");
     QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << "0" << "";
-    QTest::newRow("seconds only") << "59" << "59秒";
-    QTest::newRow("one minute") << "60" << "1分";
-    QTest::newRow("hours only") << "3600" << "1小时";
-    QTest::newRow("all three") << "3725" << "1小时2分5秒";
-    QTest::newRow("no minutes") << "3601" << "1小时1秒";
-    QTest::newRow("many hours") << "90000" << "25小时";
-    QTest::newRow("negative") << "-5" << "";
-    QTest::newRow("not a number") << "abc" << "";
-    QTest::newRow("fraction") << "12.5" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("zero") << "0"
+                          << "";
+    QTest::newRow("seconds only") << "59"
+                                  << "59秒";
+    QTest::newRow("one minute") << "60"
+                                << "1分";
+    QTest::newRow("hours only") << "3600"
+                                << "1小时";
+    QTest::newRow("all three") << "3725"
+                               << "1小时2分5秒";
+    QTest::newRow("no minutes") << "3601"
+                                << "1小时1秒";
+    QTest::newRow("many hours") << "90000"
+                                << "25小时";
+    QTest::newRow("negative") << "-5"
+                              << "";
+    QTest::newRow("not a number") << "abc"
+                                  << "";
+    QTest::newRow("fraction") << "12.5"
+                              << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestValueObjects::durationText()
