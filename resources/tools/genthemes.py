@@ -74,10 +74,6 @@ TEMPLATE = """QPalette{background:%(bg)s;}
     outline: 0px;
 }
 
-QWidget {
-    color: %(text)s;
-}
-
 QWidget#mainWidget {
     background: %(bg)s;
 }
@@ -131,14 +127,6 @@ QWidget[nav="left"] QAbstractButton:hover {
 QWidget[nav="left"] QAbstractButton:checked {
     background: %(accent)s;
     color: %(accent_text)s;
-}
-
-QLabel {
-    background: transparent;
-}
-
-QLabel:disabled {
-    color: %(muted)s;
 }
 
 /* Buttons */
@@ -211,26 +199,11 @@ QCheckBox:disabled, QRadioButton:disabled {
     color: %(muted)s;
 }
 
-/* Tabs */
+/* Tabs: the tabs themselves are left to the tab bars, which may paint their
+   own (a style-sheet rule for QTabBar::tab would take the painting over). */
 QTabWidget::pane {
     border: 1px solid %(border)s;
     background: %(bg)s;
-}
-
-QTabBar::tab {
-    background: %(panel)s;
-    color: %(text)s;
-    border: 1px solid %(border)s;
-    padding: 6px 14px;
-}
-
-QTabBar::tab:selected {
-    background: %(bg)s;
-    border-bottom: 2px solid %(accent)s;
-}
-
-QTabBar::tab:hover {
-    background: %(hover)s;
 }
 
 /* Tables and lists */
@@ -394,6 +367,10 @@ QGroupBox::title {
     color: %(muted)s;
 }
 """
+
+# Texts take the palette's colours (derived from the palette line) unless a
+# rule below sets one; widgets colouring themselves through their palette keep
+# their colours.
 
 # Extra rules of the product's own look, loaded at start-up.
 CUSTOMIZATION_EXTRA = """

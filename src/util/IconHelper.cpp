@@ -14,7 +14,8 @@ int IconHelper::fontSelector = -1;
 
 namespace {
 
-struct IconFontEntry {
+struct IconFontEntry
+{
     const char* family;
     const char* file;
 };
@@ -28,7 +29,8 @@ const IconFontEntry iconFonts[IconHelper::FontCount] = {
 
 // Font Awesome 5/6 code points that 4.7 numbers differently. Everything not
 // listed here (bars U+F0C9, minus U+F068, xmark U+F00D, ...) kept its number.
-struct GlyphMapping {
+struct GlyphMapping
+{
     ushort fa6;
     ushort fa4;
 };
@@ -180,8 +182,7 @@ QPixmap IconHelper::glyphPixmap(QChar icon, int size, const QColor& colour, int 
     return pixmap;
 }
 
-void IconHelper::addButton(QAbstractButton* button, const QPixmap& normal, const QPixmap& hover,
-                           const QPixmap& checked)
+void IconHelper::addButton(QAbstractButton* button, const QPixmap& normal, const QPixmap& hover, const QPixmap& checked)
 {
     if (!button)
         return;
@@ -194,8 +195,7 @@ void IconHelper::addButton(QAbstractButton* button, const QPixmap& normal, const
     buttons.insert(button, pictures);
     button->installEventFilter(this);
     connect(button, &QAbstractButton::toggled, this, &IconHelper::buttonToggled);
-    connect(button, &QObject::destroyed, this,
-            [this](QObject* gone) { buttons.remove(static_cast<QAbstractButton*>(gone)); });
+    connect(button, &QObject::destroyed, this, [this](QObject* gone) { buttons.remove(gone); });
     showPicture(button, button->isChecked() ? CheckedPicture : NormalPicture);
 }
 
@@ -207,7 +207,7 @@ void IconHelper::removeButton(QAbstractButton* button)
     disconnect(button, nullptr, this, nullptr);
 }
 
-bool IconHelper::hasButton(QAbstractButton* button) const
+bool IconHelper::hasButton(const QObject* button) const
 {
     return buttons.contains(button);
 }

@@ -61,9 +61,9 @@ public:
     // hover while the cursor is over it, checked while pressed or checked.
     // Missing pictures fall back to the normal one.
     void addButton(QAbstractButton* button, const QPixmap& normal, const QPixmap& hover = QPixmap(),
-                   const QPixmap& checked = QPixmap());
+        const QPixmap& checked = QPixmap());
     void removeButton(QAbstractButton* button);
-    bool hasButton(QAbstractButton* button) const;
+    bool hasButton(const QObject* button) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,7 +73,8 @@ private:
     static void loadFonts();
 
     enum Picture { NormalPicture = 0, HoverPicture = 1, CheckedPicture = 2 };
-    struct ButtonPictures {
+    struct ButtonPictures
+    {
         QPixmap pictures[3];
     };
     void showPicture(QAbstractButton* button, Picture picture);
@@ -83,5 +84,6 @@ private:
     QString fontFamily;
     bool available = false;
     QFont iconFontValue;
-    QHash<QAbstractButton*, ButtonPictures> buttons;
+    // Keyed by object so that a button being destroyed can still be removed.
+    QHash<const QObject*, ButtonPictures> buttons;
 };

@@ -23,7 +23,7 @@ QUIMessageBox::QUIMessageBox(QWidget* parent)
     widgetTitle->setProperty("form", "title");
 
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint);
+        | Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(280, 150);
     labIco->setFixedSize(30, 30);
     const QList<QPushButton*> pushButtons = findChildren<QPushButton*>();

@@ -6,17 +6,28 @@
 #include <QPalette>
 
 namespace {
-struct Theme {
+struct Theme
+{
     const char* name;
     const char* file;
 };
 
 const Theme themes[] = {
-    {"银色", ":/qss/silvery.css"},    {"蓝色", ":/qss/blue.css"},          {"浅蓝色", ":/qss/lightblue.css"},
-    {"深蓝色", ":/qss/darkblue.css"}, {"灰色", ":/qss/gray.css"},          {"浅灰色", ":/qss/lightgray.css"},
-    {"深灰色", ":/qss/darkgray.css"}, {"黑色", ":/qss/black.css"},         {"浅黑色", ":/qss/lightblack.css"},
-    {"深黑色", ":/qss/darkblack.css"}, {"PS黑色", ":/qss/psblack.css"},    {"黑色扁平", ":/qss/flatblack.css"},
-    {"白色扁平", ":/qss/flatwhite.css"}, {"Volto", ":/qss/volto.css"},     {"Volto2", ":/qss/volto2.css"},
+    {"银色", ":/qss/silvery.css"},
+    {"蓝色", ":/qss/blue.css"},
+    {"浅蓝色", ":/qss/lightblue.css"},
+    {"深蓝色", ":/qss/darkblue.css"},
+    {"灰色", ":/qss/gray.css"},
+    {"浅灰色", ":/qss/lightgray.css"},
+    {"深灰色", ":/qss/darkgray.css"},
+    {"黑色", ":/qss/black.css"},
+    {"浅黑色", ":/qss/lightblack.css"},
+    {"深黑色", ":/qss/darkblack.css"},
+    {"PS黑色", ":/qss/psblack.css"},
+    {"黑色扁平", ":/qss/flatblack.css"},
+    {"白色扁平", ":/qss/flatwhite.css"},
+    {"Volto", ":/qss/volto.css"},
+    {"Volto2", ":/qss/volto2.css"},
 };
 constexpr int themeCount = int(sizeof(themes) / sizeof(themes[0]));
 constexpr int defaultTheme = 13;

@@ -6,10 +6,20 @@
 #include <QThread>
 #include <QTimerEvent>
 
+namespace {
+// Runs while the application object is being destroyed, before its event
+// dispatcher goes: a toast still on screen must not leave a timer behind.
+void stopToastTimer()
+{
+    Toast::instance()->stopTimer();
+}
+} // namespace
+
 Toast::Toast()
 {
     if (QCoreApplication::instance())
         moveToThread(QCoreApplication::instance()->thread());
+    qAddPostRoutine(stopToastTimer);
 }
 
 Toast* Toast::instance()
@@ -50,12 +60,17 @@ void Toast::show(int type, const QString& text, int timeoutMs)
 
 void Toast::hide()
 {
+    stopTimer();
+    if (dlg)
+        dlg->hide();
+}
+
+void Toast::stopTimer()
+{
     if (timerId != 0) {
         killTimer(timerId);
         timerId = 0;
     }
-    if (dlg)
-        dlg->hide();
 }
 
 void Toast::timerEvent(QTimerEvent* event)

@@ -19,6 +19,8 @@ public:
     // from any thread: calls from elsewhere are handed to the GUI thread.
     void show(int type, const QString& text, int timeoutMs);
     void hide();
+    // Stops the hide timer and leaves the window as it is.
+    void stopTimer();
 
     // The toast window, created on first use.
     ToastDlg* dialog();

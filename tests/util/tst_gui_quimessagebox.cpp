@@ -12,8 +12,8 @@ class TestGuiQUIMessageBox : public QObject
     Q_OBJECT
 
 private:
-    static void sendMouse(QWidget* target, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
-                          Qt::MouseButtons buttons)
+    static void sendMouse(
+        QWidget* target, QEvent::Type type, const QPoint& global, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
         QMouseEvent event(type, target->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &event);

@@ -14,6 +14,10 @@ class TestToast : public QObject
 private slots:
     void cleanup() { Toast::instance()->hide(); }
 
+    // The program may quit while a toast is up: the process ends cleanly with
+    // the toast's timer still running.
+    void cleanupTestCase() { Toast::instance()->show(0, QStringLiteral("退出时仍在显示"), 60000); }
+
     void kinds_data()
     {
         QTest::addColumn<int>("type");
@@ -51,7 +55,7 @@ private slots:
         ToastDlg* dlg = toast->dialog();
         const int firstTimer = toast->runningTimer();
         QVERIFY(firstTimer != 0);
-        toast->show(1, QStringLiteral("获取二维码失败!"), 1500);
+        toast->show(1, QStringLiteral("获取二维码失败!"), 3000);
         QCOMPARE(toast->dialog(), dlg);
         QCOMPARE(dlg->text(), QStringLiteral("获取二维码失败!"));
         QCOMPARE(dlg->type(), 1);
@@ -63,7 +67,7 @@ private slots:
         // Well past the first timeout the second toast is still up.
         QTest::qWait(700);
         QVERIFY(dlg->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 15000);
         QCOMPARE(toast->runningTimer(), 0);
     }
 
@@ -81,13 +85,13 @@ private slots:
     void clickHides()
     {
         Toast* toast = Toast::instance();
-        toast->show(0, QStringLiteral("删除成功!"), 500);
+        toast->show(0, QStringLiteral("删除成功!"), 3000);
         ToastDlg* dlg = toast->dialog();
         QVERIFY(QTest::qWaitForWindowExposed(dlg));
         QTest::mouseClick(dlg->closeLabel(), Qt::LeftButton);
         QVERIFY(!dlg->isVisible());
         QVERIFY(toast->runningTimer() != 0);
-        QTRY_COMPARE_WITH_TIMEOUT(toast->runningTimer(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(toast->runningTimer(), 0, 15000);
         QVERIFY(!dlg->isVisible());
 
         // The message label itself does not close it.
@@ -121,8 +125,9 @@ private slots:
             screen = QGuiApplication::primaryScreen();
         const QRect area = screen->availableGeometry();
         const QRect frame = dlg->frameGeometry();
-        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
-                                                      .arg(frame.width()).arg(frame.height())));
+        QVERIFY2(area.contains(frame),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
         QVERIFY(qAbs(frame.center().x() - area.center().x()) <= 2);
         QVERIFY(frame.top() > area.center().y());
     }

@@ -224,10 +224,11 @@ private slots:
     {
         IconHelper* helper = IconHelper::instance(IconHelper::FontAwesome);
         auto* button = new QPushButton;
+        const QObject* address = button;
         helper->addButton(button, solid(Qt::red));
-        QVERIFY(helper->hasButton(button));
+        QVERIFY(helper->hasButton(address));
         delete button;
-        QVERIFY(!helper->hasButton(button));
+        QVERIFY(!helper->hasButton(address));
     }
 
 private:

@@ -36,8 +36,7 @@ private slots:
         QTest::addColumn<bool>("cancelShown");
         QTest::newRow("information") << 0 << "border-image: url(:/volto/ui/resource/icon2.png);"
                                      << QStringLiteral("消息: ") << false;
-        QTest::newRow("question") << 1
-                                  << "border-image: url(:/volto/ui/resource/image/messageBox/msg_question.png);"
+        QTest::newRow("question") << 1 << "border-image: url(:/volto/ui/resource/image/messageBox/msg_question.png);"
                                   << QStringLiteral("确认: ") << true;
         QTest::newRow("error") << 2 << "border-image: url(:/volto/ui/resource/image/messageBox/msg_error.png);"
                                << QStringLiteral("错误: ") << false;
@@ -74,7 +73,7 @@ private slots:
     {
         QUIMessageBox box;
         for (const char* name : {"widgetTitle", "labIco", "labTitle", "labTime", "widgetMenu", "btnMenu_Close",
-                                 "widgetMain", "frame", "labInfo", "btnOk", "btnCancel"})
+                 "widgetMain", "frame", "labInfo", "btnOk", "btnCancel"})
             QVERIFY2(box.findChild<QWidget*>(name), name);
         QCOMPARE(box.size(), QSize(280, 150));
         QCOMPARE(box.minimumSize(), box.maximumSize());

@@ -31,14 +31,14 @@ private slots:
         QTest::newRow("remote") << ":/logo/laserControl.png" << any;
         QTest::newRow("customer service") << ":/logo/customerService.png" << any;
         const QString status = QStringLiteral(":/volto/ui/resource/image/status/1.5x/");
-        for (const char* name : {"bluetooth_searching", "bluetooth_disabled", "usb", "usb_unconnected",
-                                 "battery_empty", "battery_half", "battery_full"})
+        for (const char* name : {"bluetooth_searching", "bluetooth_disabled", "usb", "usb_unconnected", "battery_empty",
+                 "battery_half", "battery_full"})
             QTest::newRow(name) << status + name + ".png" << QSize(24, 24);
         for (int style = 1; style <= 4; ++style) {
             const QSize size = style == 4 ? QSize(36, 20) : QSize(87, 28);
             for (const char* state : {"off", "on"}) {
-                const QString path =
-                    QStringLiteral(":/volto/ui/resource/image/imageswitch/btncheck%1%2.png").arg(state).arg(style);
+                const QString path
+                    = QStringLiteral(":/volto/ui/resource/image/imageswitch/btncheck%1%2.png").arg(state).arg(style);
                 QTest::newRow(qPrintable(path.section('/', -1))) << path << size;
             }
         }
@@ -62,7 +62,7 @@ private slots:
             QCOMPARE(image.size(), size);
         // Not a blank canvas.
         QVERIFY(image.pixelColor(image.width() / 2, image.height() / 2).alpha() > 0
-                || image.pixelColor(image.width() / 4, image.height() / 2).alpha() > 0);
+            || image.pixelColor(image.width() / 4, image.height() / 2).alpha() > 0);
     }
 
     // The window icon comes in the sizes a tray and a task bar ask for.
@@ -79,7 +79,7 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         for (const char* name : {"silvery", "blue", "lightblue", "darkblue", "gray", "lightgray", "darkgray", "black",
-                                 "lightblack", "darkblack", "psblack", "flatblack", "flatwhite", "volto", "volto2"})
+                 "lightblack", "darkblack", "psblack", "flatblack", "flatwhite", "volto", "volto2"})
             QTest::newRow(name) << QStringLiteral(":/qss/%1.css").arg(name);
         QTest::newRow("customization") << ":/customization.css";
     }
@@ -98,13 +98,10 @@ private slots:
     {
         const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/font/fontawesome-webfont.ttf"));
         QVERIFY(id >= 0);
-        QCOMPARE(QFontDatabase::applicationFontFamilies(id), QStringList{QStringLiteral("FontAwesome")});
+        QCOMPARE(QFontDatabase::applicationFontFamilies(id), QStringList {QStringLiteral("FontAwesome")});
     }
 
-    void translations()
-    {
-        QVERIFY(QFile::exists(QStringLiteral(":/resource/translations/en.qm")));
-    }
+    void translations() { QVERIFY(QFile::exists(QStringLiteral(":/resource/translations/en.qm"))); }
 };
 
 QTEST_MAIN(TestResources)

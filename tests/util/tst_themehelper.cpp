@@ -52,12 +52,12 @@ private slots:
         QTest::addColumn<QString>("colour");
         const QStringList names = ThemeHelper::themeNames();
         QCOMPARE(names.size(), 15);
-        const char* colours[] = {"#E8E8E8", "#EAF3FF", "#EEF5FB", "#0E1A32", "#E4E4E4",
-                                 "#F5F5F5", "#3C3F41", "#333333", "#4A4A4A", "#1E1E1E",
-                                 "#444444", "#2E2F30", "#FFFFFF", "#F3F3F3", "#23272E"};
+        const char* colours[] = {"#E8E8E8", "#EAF3FF", "#EEF5FB", "#0E1A32", "#E4E4E4", "#F5F5F5", "#3C3F41", "#333333",
+            "#4A4A4A", "#1E1E1E", "#444444", "#2E2F30", "#FFFFFF", "#F3F3F3", "#23272E"};
         for (int i = 0; i < names.size(); ++i)
             QTest::newRow(qPrintable(names[i])) << ThemeHelper::themeFile(i) << colours[i];
-        QTest::newRow("start-up sheet") << ":/customization.css" << "#F3F3F3";
+        QTest::newRow("start-up sheet") << ":/customization.css"
+                                        << "#F3F3F3";
     }
 
     // Every shipped sheet starts with its palette line, applies its colour and
@@ -88,14 +88,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Volto") << "Volto" << ":/qss/volto.css";
-        QTest::newRow("Volto2") << "Volto2" << ":/qss/volto2.css";
+        QTest::newRow("Volto") << "Volto"
+                               << ":/qss/volto.css";
+        QTest::newRow("Volto2") << "Volto2"
+                                << ":/qss/volto2.css";
         QTest::newRow("silvery") << QStringLiteral("银色") << ":/qss/silvery.css";
         QTest::newRow("PS black") << QStringLiteral("PS黑色") << ":/qss/psblack.css";
         QTest::newRow("flat white") << QStringLiteral("白色扁平") << ":/qss/flatwhite.css";
         QTest::newRow("unknown") << QStringLiteral("紫色") << "";
-        QTest::newRow("case differs") << "volto" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("case differs") << "volto"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     // Unknown names (compared exactly) leave the current style alone.
@@ -139,10 +143,10 @@ private slots:
         QTest::newRow("palette line") << QByteArray("QPalette{background:#123456;}\nQLabel{color:red;}")
                                       << "QPalette{background:#123456;}\nQLabel{color:red;}" << QColor("#123456");
         QTest::newRow("text ends at NUL")
-            << QByteArray("QPalette{background:#ABCDEF;}\nQLabel{}\0garbage{", 49) << "QPalette{background:#ABCDEF;}\nQLabel{}"
-            << QColor("#ABCDEF");
-        QTest::newRow("no palette line keeps palette") << QByteArray("QLabel{color:red;}") << "QLabel{color:red;}"
-                                                       << unchanged;
+            << QByteArray("QPalette{background:#ABCDEF;}\nQLabel{}").append('\0').append("garbage{")
+            << "QPalette{background:#ABCDEF;}\nQLabel{}" << QColor("#ABCDEF");
+        QTest::newRow("no palette line keeps palette")
+            << QByteArray("QLabel{color:red;}") << "QLabel{color:red;}" << unchanged;
         QTest::newRow("short file") << QByteArray("QPalette") << "QPalette" << unchanged;
         QTest::newRow("empty file") << QByteArray() << "" << unchanged;
         QTest::newRow("utf-8 text") << QStringLiteral("QPalette{background:#00FF00;}\n/* 主题 */").toUtf8()

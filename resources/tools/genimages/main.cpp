@@ -15,7 +15,6 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QtMath>
-
 #include <qrencode.h>
 
 #include <cstdio>
