@@ -35,31 +35,31 @@
     <name>HttpHelper</name>
     <message>
         <source>错误</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>用户已注册, 请直接登录</source>
-        <translation type="unfinished"></translation>
+        <translation>This user is already registered, please log in</translation>
     </message>
     <message>
         <source>用户没有注册, 请先注册</source>
-        <translation type="unfinished"></translation>
+        <translation>This user is not registered, please register first</translation>
     </message>
     <message>
         <source>账号不存在</source>
-        <translation type="unfinished"></translation>
+        <translation>Account does not exist</translation>
     </message>
     <message>
         <source>验证码过期或无效</source>
-        <translation type="unfinished"></translation>
+        <translation>Verification code expired or invalid</translation>
     </message>
     <message>
         <source>密码错误</source>
-        <translation type="unfinished"></translation>
+        <translation>Wrong password</translation>
     </message>
     <message>
         <source>账号不存在或密码错误</source>
-        <translation type="unfinished"></translation>
+        <translation>Account does not exist or wrong password</translation>
     </message>
 </context>
 <context>
@@ -85,51 +85,51 @@
     <name>LoginBL</name>
     <message>
         <source>请输入手机号或者邮箱号</source>
-        <translation type="unfinished"></translation>
+        <translation>Please enter a mobile number or an e-mail address</translation>
     </message>
     <message>
         <source>验证码短信已发出!</source>
-        <translation type="unfinished"></translation>
+        <translation>The verification code has been sent by SMS!</translation>
     </message>
     <message>
         <source>验证码邮件已发出!</source>
-        <translation type="unfinished"></translation>
+        <translation>The verification code has been sent by e-mail!</translation>
     </message>
     <message>
         <source>账号，密码或验证码无效!</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid account, password or verification code!</translation>
     </message>
     <message>
         <source>登录失败:</source>
-        <translation type="unfinished"></translation>
+        <translation>Login failed:</translation>
     </message>
     <message>
         <source>登录成功!</source>
-        <translation type="unfinished"></translation>
+        <translation>Logged in!</translation>
     </message>
     <message>
         <source>请输入有效的手机号或者邮箱</source>
-        <translation type="unfinished"></translation>
+        <translation>Please enter a valid mobile number or e-mail address</translation>
     </message>
     <message>
         <source>注册失败:</source>
-        <translation type="unfinished"></translation>
+        <translation>Registration failed: </translation>
     </message>
     <message>
         <source>注册成功!</source>
-        <translation type="unfinished"></translation>
+        <translation>Registered!</translation>
     </message>
     <message>
         <source>密码重置成功!</source>
-        <translation type="unfinished"></translation>
+        <translation>Password reset!</translation>
     </message>
     <message>
         <source>密码重置失败:</source>
-        <translation type="unfinished"></translation>
+        <translation>Password reset failed: </translation>
     </message>
     <message>
         <source>登出成功</source>
-        <translation type="unfinished"></translation>
+        <translation>Logged out</translation>
     </message>
 </context>
 <context>
@@ -204,19 +204,19 @@
     <name>UpgradeHelper</name>
     <message>
         <source>已有下载任务</source>
-        <translation type="unfinished"></translation>
+        <translation>A download is already running</translation>
     </message>
     <message>
         <source>检查更新失败，请稍后再试</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not check for updates, please try again later</translation>
     </message>
     <message>
         <source>当前版本已经是最新的，不需要更新</source>
-        <translation type="unfinished"></translation>
+        <translation>This version is up to date, no update needed</translation>
     </message>
     <message>
         <source>下载已终止</source>
-        <translation type="unfinished"></translation>
+        <translation>Download stopped</translation>
     </message>
 </context>
 </TS>

@@ -24,9 +24,11 @@ const char* const ServiceConfig::ExtraCaFileKey = "/Network/ExtraCaFile";
 const char* const ServiceConfig::DownloadFolderKey = "/Update/DownloadFolder";
 
 namespace {
+// An empty value counts as absent.
 QString text(const char* key, const char* defaultValue)
 {
-    return Configurations::value(QLatin1String(key), QString::fromUtf8(defaultValue)).toString();
+    const QString value = Configurations::value(QLatin1String(key)).toString().trimmed();
+    return value.isEmpty() ? QString::fromUtf8(defaultValue) : value;
 }
 
 int number(const char* key, int defaultValue, int minimum)

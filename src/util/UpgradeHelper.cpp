@@ -67,7 +67,8 @@ void UpgradeHelper::checkUpdate(bool silent, bool honourIgnoreList)
                 self->handleAnswer(body, silent, honourIgnoreList);
         })
         ->fail([silent](const QString& message, int code) {
-            LOG_WARN() << "[CheckUpdate]" << "failed:" << qUtf8Printable(message) << ",code" << code;
+            LOG_WARN() << "[CheckUpdate]"
+                       << "failed:" << qUtf8Printable(message) << ",code" << code;
             if (!silent)
                 Toast::instance()->show(Toast::Error, tr("检查更新失败，请稍后再试"), 2000);
         });
@@ -79,7 +80,8 @@ void UpgradeHelper::handleAnswer(const QString& body, bool silent, bool honourIg
     const QJsonObject answer = document.object();
     const int code = answer.value(QLatin1String("code")).toInt();
     const QString message = answer.value(QLatin1String("message")).toString();
-    LOG_INFO() << "[CheckUpdate]" << "Code:" << code << ", Message:" << qUtf8Printable(message);
+    LOG_INFO() << "[CheckUpdate]"
+               << "Code:" << code << ", Message:" << qUtf8Printable(message);
 
     if (!document.isObject()) {
         // No answer at all is not "up to date".

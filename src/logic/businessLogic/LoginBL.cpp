@@ -75,8 +75,7 @@ bool LoginBL::acceptUser(const UserVO& newUser)
     const QString path = userFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(newUser.toJson(true)) < 0
-        || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(newUser.toJson(true)) < 0 || !file.commit()) {
         LOG_ERROR() << "Could not write the user file" << qUtf8Printable(path) << qUtf8Printable(file.errorString());
     }
     delete user;

@@ -35,10 +35,10 @@ public:
 
     void sendVerifyCode(bool registering, const QString& account, Callback callback = nullptr);
     void login(const QString& name, const QString& password, const QString& code, Callback callback = nullptr);
-    void registerUser(const QString& account, const QString& password, const QString& code,
-        Callback callback = nullptr);
-    void resetPassword(const QString& account, const QString& password, const QString& code,
-        Callback callback = nullptr);
+    void registerUser(
+        const QString& account, const QString& password, const QString& code, Callback callback = nullptr);
+    void resetPassword(
+        const QString& account, const QString& password, const QString& code, Callback callback = nullptr);
     void logout();
 
 signals:

@@ -17,14 +17,16 @@
 
 namespace {
 
-struct PutOutcome {
+struct PutOutcome
+{
     bool ok = false;
     QString code;
     QString message;
     QString requestId;
 };
 
-struct Endpoint {
+struct Endpoint
+{
     QString scheme;
     QString authority; // host[:port]
 };
@@ -128,8 +130,9 @@ QString OssCloudHelper::upload(const QString& objectKey, const QByteArray& data)
     request.setRawHeader("Content-MD5", contentMd5.toLatin1());
     request.setRawHeader("Date", date.toLatin1());
     request.setRawHeader("Authorization",
-        signer.authorization(QStringLiteral("PUT"), contentMd5, contentType, date, {},
-                  OssSigner::canonicalResource(bucket, objectKey))
+        signer
+            .authorization(QStringLiteral("PUT"), contentMd5, contentType, date, {},
+                OssSigner::canonicalResource(bucket, objectKey))
             .toUtf8());
     request.setTransferTimeout(ServiceConfig::ossTimeoutMs());
     if (request.url().scheme() == QLatin1String("https"))
@@ -154,8 +157,7 @@ QString OssCloudHelper::presignedUrl(const QString& objectKey, qint64 expires)
     }
     const OssSigner signer(keyId, secret);
     const QString resource = OssSigner::canonicalResource(ServiceConfig::ossBucket(), objectKey);
-    const QString link
-        = QString::fromLatin1(objectUrl(objectKey) + '?' + signer.presignedQuery(resource, expires));
+    const QString link = QString::fromLatin1(objectUrl(objectKey) + '?' + signer.presignedQuery(resource, expires));
     LOG_DEBUG() << "Upload result link #" << qUtf8Printable(link);
     return link;
 }

@@ -16,7 +16,8 @@
 
 using HttpRequest::IHttpInterceptor;
 
-struct HttpClient::DownloadState {
+struct HttpClient::DownloadState
+{
     QString path;
     QSaveFile file;
     std::function<void(qint64, qint64)> progress;
@@ -26,6 +27,8 @@ struct HttpClient::DownloadState {
 namespace {
 
 const QString SecretMask = QStringLiteral("******");
+// Longest reply text copied into a trace record.
+constexpr int LogTextLimit = 4096;
 
 // Passwords never reach the log.
 bool isSecret(const QString& name)
@@ -60,7 +63,8 @@ QByteArray encodeItems(const HttpParams& items)
     return out;
 }
 
-struct RequestContext {
+struct RequestContext
+{
     IHttpInterceptor* interceptor = nullptr;
     bool ownManager = true;
     QString charset;
@@ -157,7 +161,7 @@ void finishRequest(const RequestContext& context, QNetworkReply* reply)
         LOG_DEBUG() << qUtf8Printable(QStringLiteral("[结束] 失败: %1").arg(failMessage));
         reportFail(interceptor, failMessage, failCode);
     } else {
-        LOG_TRACE() << qUtf8Printable(QStringLiteral("[结束] 成功: %1").arg(text));
+        LOG_TRACE() << qUtf8Printable(QStringLiteral("[结束] 成功: %1").arg(text.left(LogTextLimit)));
         if (interceptor) {
             if (interceptor->successHook)
                 interceptor->successHook(text);
@@ -362,7 +366,7 @@ QNetworkRequest HttpClient::buildRequest(HttpMethod method)
         d->headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
     }
 
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request {QUrl(url)};
     for (auto it = d->headers.constBegin(); it != d->headers.constEnd(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     request.setTransferTimeout(d->timeoutMs > 0 ? d->timeoutMs : ServiceConfig::httpTimeoutMs());

@@ -20,8 +20,8 @@ QByteArray clipped(const QByteArray& body)
 }
 } // namespace
 
-bool HttpHelper::parseEnvelope(IHttpInterceptor* interceptor, const QByteArray& body, Response& response,
-    QJsonObject& root)
+bool HttpHelper::parseEnvelope(
+    IHttpInterceptor* interceptor, const QByteArray& body, Response& response, QJsonObject& root)
 {
     response = Response();
     const QJsonDocument document = QJsonDocument::fromJson(body);

@@ -105,13 +105,13 @@ public:
 private:
     // Envelope of body into response; the "data" member. Logs what is missing.
     static QJsonValue dataMember(IHttpInterceptor* interceptor, const QByteArray& body, Response& response, bool array);
-    static bool parseEnvelope(IHttpInterceptor* interceptor, const QByteArray& body, Response& response,
-        QJsonObject& root);
+    static bool parseEnvelope(
+        IHttpInterceptor* interceptor, const QByteArray& body, Response& response, QJsonObject& root);
 };
 
+#include "orm/AudioRecordVO.h"
+#include "orm/UserVO.h"
 #include "orm/http/ArrayInterceptor.h"
 #include "orm/http/DataInterceptor.h"
 #include "orm/http/DefaultHttpInterceptor.h"
 #include "orm/http/RawHttpInterceptor.h"
-#include "orm/AudioRecordVO.h"
-#include "orm/UserVO.h"

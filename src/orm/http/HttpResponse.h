@@ -6,7 +6,8 @@ namespace HttpRequest {
 
 // The service's answer envelope {status, msg, rc, data}. A call succeeded
 // exactly when rc is the string "0".
-struct Response {
+struct Response
+{
     int status = 0;
     QString msg;
     QString rc;

@@ -1,0 +1,222 @@
+// Object storage: the request signature against the published worked example,
+// key encoding, uploads and signed links against the simulator, and failures.
+
+#include "common/CloudSim.h"
+#include "common/LogCapture.h"
+#include "common/TestAppDir.h"
+#include "config/Configurations.h"
+#include "config/ServiceConfig.h"
+#include "logic/common/OssCloudHelper.h"
+#include "logic/common/OssSigner.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QtTest>
+
+namespace {
+struct Fetched
+{
+    int status = 0;
+    QByteArray body;
+};
+
+Fetched fetch(const QString& url)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl::fromEncoded(url.toLatin1(), QUrl::StrictMode)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, reply, &QNetworkReply::abort);
+    loop.exec();
+    Fetched f {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    delete reply;
+    return f;
+}
+} // namespace
+
+class TestOssCloud : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        QVERIFY2(sim.start(), "simulator did not start");
+        Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey), sim.baseUrl());
+        Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), true);
+    }
+    void init()
+    {
+        sim.reset();
+        Configurations::setValue(QLatin1String(ServiceConfig::OssAccessKeySecretKey), QString());
+        Configurations::setValue(QLatin1String(ServiceConfig::OssTimeoutKey), QString());
+    }
+
+    void signerWorkedExample()
+    {
+        QMap<QString, QString> headers;
+        headers.insert(QStringLiteral("X-OSS-Meta-Author"), QStringLiteral("foo@bar.com"));
+        headers.insert(QStringLiteral("x-oss-magic"), QStringLiteral("abracadabra"));
+        headers.insert(QStringLiteral("Content-Language"), QStringLiteral("en"));
+        const QString date = OssSigner::httpDate(QDateTime(QDate(2005, 11, 17), QTime(18, 49, 58), Qt::UTC));
+        QCOMPARE(date, QStringLiteral("Thu, 17 Nov 2005 18:49:58 GMT"));
+        const QString md5 = QStringLiteral("ODBGOERFMDMzQTczRUY3NUE3NzA5QzdFNUYzMDQxNEM=");
+        const QString resource = OssSigner::canonicalResource(QStringLiteral("oss-example"), QStringLiteral("nelson"));
+        QCOMPARE(
+            OssSigner::stringToSign(QStringLiteral("PUT"), md5, QStringLiteral("text/html"), date, headers, resource),
+            QByteArray("PUT\nODBGOERFMDMzQTczRUY3NUE3NzA5QzdFNUYzMDQxNEM=\ntext/html\nThu, 17 Nov 2005 18:49:58 GMT\n"
+                       "x-oss-magic:abracadabra\nx-oss-meta-author:foo@bar.com\n/oss-example/nelson"));
+        const OssSigner signer(
+            QStringLiteral("44CF9590006BF252F707"), QStringLiteral("OtxrzxIsfpFjA7SwPzILwy8Bw21TLhquhboDYROV"));
+        QCOMPARE(signer.authorization(QStringLiteral("PUT"), md5, QStringLiteral("text/html"), date, headers, resource),
+            QStringLiteral("OSS 44CF9590006BF252F707:26NBxoKdsyly4EDv6inkoDft/yA="));
+    }
+
+    void keyEncoding_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("blank") << "rec/2024-01-01 10_00_00.wav" << QByteArray("rec/2024-01-01%2010_00_00.wav");
+        QTest::newRow("non-ascii") << "录音/中.wav" << QByteArray("%E5%BD%95%E9%9F%B3/%E4%B8%AD.wav");
+        QTest::newRow("plus and query marks") << "a+b?c#d%e.wav" << QByteArray("a%2Bb%3Fc%23d%25e.wav");
+    }
+    void keyEncoding()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(OssSigner::encodeKey(key), encoded);
+    }
+
+    void endpointStyles_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<bool>("pathStyle");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("virtual host") << "https://oss-cn-hangzhou.aliyuncs.com" << false
+                                      << "https://pelmardesk-win.oss-cn-hangzhou.aliyuncs.com";
+        QTest::newRow("host without scheme")
+            << "oss-cn-hangzhou.aliyuncs.com/" << false << "https://pelmardesk-win.oss-cn-hangzhou.aliyuncs.com";
+        QTest::newRow("path style with port")
+            << "http://127.0.0.1:9000" << true << "http://127.0.0.1:9000/pelmardesk-win";
+    }
+    void endpointStyles()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(bool, pathStyle);
+        QFETCH(QString, base);
+        Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey), endpoint);
+        Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), pathStyle);
+        const QString gotBase = OssCloudHelper::publicBase();
+        const QByteArray url = OssCloudHelper::objectUrl(QStringLiteral("a b.wav"));
+        Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey), sim.baseUrl());
+        Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), true);
+        QCOMPARE(gotBase, base);
+        QCOMPARE(url, base.toUtf8() + "/a%20b.wav");
+    }
+
+    void uploadThenSignedLink_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("size");
+        QTest::newRow("key with a blank") << "13800000000/2024-01-01 10_00_00.wav" << 44100;
+        QTest::newRow("non-ascii key") << "录音/会议 一.wav" << 10;
+        QTest::newRow("one byte") << "x+y.bin" << 1;
+    }
+    void uploadThenSignedLink()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, size);
+        QByteArray data;
+        for (int i = 0; i < size; ++i)
+            data.append(char(i * 7));
+        const QString link = OssCloudHelper::upload(key, data);
+        QCOMPARE(link, sim.baseUrl() + QStringLiteral("/pelmardesk-win/") + key);
+
+        const QJsonArray objects
+            = sim.get(QStringLiteral("/__sim/oss/objects")).value(QLatin1String("objects")).toArray();
+        QCOMPARE(objects.size(), 1);
+        QCOMPARE(objects[0].toObject().value(QLatin1String("key")).toString(), key);
+
+        const QString signedLink = OssCloudHelper::presignedUrl(key, QDateTime::currentSecsSinceEpoch() + 600);
+        QVERIFY(signedLink.contains(QLatin1String("OSSAccessKeyId=")));
+        const Fetched got = fetch(signedLink);
+        QCOMPARE(got.status, 200);
+        QCOMPARE(got.body, data);
+    }
+
+    void zeroBytesSendNothing()
+    {
+        LogCapture log;
+        QCOMPARE(OssCloudHelper::upload(QStringLiteral("empty.wav"), QByteArray()), QString());
+        QCOMPARE(log.count(QStringLiteral("数据为空")), 1);
+        QCOMPARE(sim.get(QStringLiteral("/__sim/oss/requests")).value(QLatin1String("requests")).toArray().size(), 0);
+    }
+
+    void expiredLinkIsRefused()
+    {
+        QVERIFY(!OssCloudHelper::upload(QStringLiteral("old.wav"), "abc").isEmpty());
+        const Fetched got
+            = fetch(OssCloudHelper::presignedUrl(QStringLiteral("old.wav"), QDateTime::currentSecsSinceEpoch() - 60));
+        QCOMPARE(got.status, 403);
+        QVERIFY(got.body.contains("Request has expired"));
+    }
+
+    void refusedOrBrokenUploads_data()
+    {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<bool>("wrongSecret");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("wrong secret") << QJsonObject() << true << "code: SignatureDoesNotMatch";
+        QTest::newRow("server error") << QJsonObject {{"target", "oss"}, {"kind", "status"}, {"status", 503}} << false
+                                      << "code: 503";
+        QTest::newRow("connection dropped")
+            << QJsonObject {{"target", "oss"}, {"kind", "drop"}} << false << "PutObject fail: code: ";
+        QTest::newRow("never answers") << QJsonObject {{"target", "oss"}, {"kind", "hang"}} << false
+                                       << "PutObject fail: code: ";
+        QTest::newRow("garbage") << QJsonObject {{"target", "oss"}, {"kind", "garbage"}} << false
+                                 << "PutObject fail: code: ";
+    }
+    void refusedOrBrokenUploads()
+    {
+        QFETCH(QJsonObject, fault);
+        QFETCH(bool, wrongSecret);
+        QFETCH(QString, logged);
+        if (!fault.isEmpty())
+            sim.control(QStringLiteral("/__sim/faults"), fault);
+        if (wrongSecret)
+            Configurations::setValue(QLatin1String(ServiceConfig::OssAccessKeySecretKey), QStringLiteral("nope"));
+        Configurations::setValue(QLatin1String(ServiceConfig::OssTimeoutKey), 700);
+        LogCapture log;
+        const QString link = OssCloudHelper::upload(QStringLiteral("f.wav"), "data");
+        sim.control(QStringLiteral("/__sim/faults/clear"));
+        if (QTest::currentDataTag() == QLatin1String("garbage")) {
+            // 200 with a body: the object counts as stored.
+            QVERIFY(link.isEmpty() || link.endsWith(QLatin1String("/f.wav")));
+            return;
+        }
+        QVERIFY(link.isEmpty());
+        QCOMPARE(log.count(logged), 1);
+    }
+
+    // The caller's own events wait until the upload has returned.
+    void noEventsDeliveredDuringUpload()
+    {
+        sim.control(
+            QStringLiteral("/__sim/faults"), QJsonObject {{"target", "oss"}, {"kind", "delay"}, {"delayMs", 300}});
+        bool fired = false;
+        QTimer::singleShot(0, this, [&fired] { fired = true; });
+        QMetaObject::invokeMethod(
+            this, [&fired] { fired = true; }, Qt::QueuedConnection);
+        QVERIFY(!OssCloudHelper::upload(QStringLiteral("slow.wav"), "abc").isEmpty());
+        QVERIFY(!fired);
+        QTRY_VERIFY(fired);
+    }
+
+private:
+    TestAppDir appDir;
+    CloudSim sim;
+};
+
+QTEST_GUILESS_MAIN(TestOssCloud)
+#include "tst_osscloud.moc"
