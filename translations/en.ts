@@ -154,6 +154,10 @@
         <source>设备拔出或无法连接!</source>
         <translation>Device unplugged or cannot be reached!</translation>
     </message>
+    <message>
+        <source>&amp;检查更新</source>
+        <translation>&amp;Check for updates</translation>
+    </message>
 </context>
 <context>
     <name>QUIMessageBox</name>

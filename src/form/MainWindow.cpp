@@ -2,6 +2,7 @@
 
 #include "config/DeviceConfigHelper.h"
 #include "log/Logger.h"
+#include "util/UpgradeHelper.h"
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/businessLogic/HidDeviceListener.h"
 #include "logic/businessLogic/HidMonitor.h"
@@ -48,6 +49,8 @@ void MainWindow::createTray()
         raise();
         activateWindow();
     });
+    checkUpdateAction = trayMenu->addAction(tr("&检查更新"), this,
+                                            [] { UpgradeHelper::instance()->checkUpdate(false, false); });
     quitAction = trayMenu->addAction(tr("&退出"), this, &MainWindow::quitApplication);
     tray->setContextMenu(trayMenu);
     connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -66,6 +69,7 @@ void MainWindow::quitApplication()
     DeviceConfigHelper::saveAll();
     emit aboutToQuit();
     tray->hide();
+    UpgradeHelper::instance()->stopDownload();
     QApplication::exit(0);
 }
 

@@ -36,6 +36,7 @@ private:
     QSystemTrayIcon* tray = nullptr;
     QMenu* trayMenu = nullptr;
     QAction* openAction = nullptr;
+    QAction* checkUpdateAction = nullptr;
     QAction* quitAction = nullptr;
     // The connected devices by identity.
     QMap<QString, DeviceContext*> deviceContexts;

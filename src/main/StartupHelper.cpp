@@ -4,6 +4,7 @@
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/businessLogic/HidMonitor.h"
 #include "logic/device/VoltoDefines.h"
+#include "util/UpgradeHelper.h"
 
 #include <QApplication>
 #include <QFile>
@@ -74,6 +75,8 @@ void StartupHelper::startDeferred(MainWindow* window)
     // by the scan that follows each change of the bus.
     QTimer::singleShot(2000, monitor, [] { HidMonitor::instance()->scan(); });
     monitor->startWatching();
+    // The silent update check: an offer the user ignored stays quiet.
+    QTimer::singleShot(3000, UpgradeHelper::instance(), [] { UpgradeHelper::instance()->checkUpdate(true, true); });
     // However the event loop ends, the listeners are stopped before the
     // window and the application object go away.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, monitor, &HidMonitor::releaseAll);

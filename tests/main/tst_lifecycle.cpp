@@ -1,3 +1,5 @@
+#include "common/OfflineConfig.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -56,6 +58,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config/setting"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("run"))));
+        writeOfflineConfig(dir.path());
         QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                                        | QFileDevice::ExeOwner);
         const QString settingsFile = dir.filePath(QStringLiteral("config/setting/Remote-1.json"));

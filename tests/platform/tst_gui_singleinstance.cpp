@@ -1,3 +1,5 @@
+#include "common/OfflineConfig.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -61,6 +63,7 @@ QProcessEnvironment TestGuiSingleInstance::environment(const QString& appDir) co
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PELMARDESK_APPDIR"), appDir);
+    writeOfflineConfig(appDir);
     // A private lock folder, apart from any copy the user runs.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
     env.remove(QStringLiteral("PELMARDESK_QUIT_AFTER_START"));
