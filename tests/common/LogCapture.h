@@ -16,6 +16,14 @@ public:
     }
     ~LogCapture() { Logging::Logger::instance().clearDestinations(); }
 
+    // A capture that is the logger's only destination, at trace level.
+    static QSharedPointer<LogCapture> install()
+    {
+        Logging::Logger::instance().clearDestinations();
+        Logging::Logger::instance().setLevel(Logging::TraceLevel);
+        return QSharedPointer<LogCapture>::create();
+    }
+
     QStringList records() const { return sink->records; }
     int count(const QString& part) const { return sink->records.filter(part).size(); }
 

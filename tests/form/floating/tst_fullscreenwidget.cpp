@@ -1,7 +1,7 @@
 #include "common/SpotlightReference.h"
 #include "config/LasserControlSetting.h"
 #include "form/floating/FullScreenWidget.h"
-#include "form/floating/LogCapture.h"
+#include "common/LogCapture.h"
 #include "form/floating/Magnifier.h"
 #include "logic/businessLogic/DeviceContext.h"
 

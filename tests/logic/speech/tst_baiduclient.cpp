@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "common/LogCapture.h"
 #include "common/CloudSim.h"
 #include "common/TestAppDir.h"
 #include "config/Configurations.h"
