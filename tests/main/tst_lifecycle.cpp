@@ -88,6 +88,49 @@ private slots:
         QCOMPARE(saved.value(QStringLiteral("mKey_spotLightRadius")).toInt(), 150);
         QCOMPARE(saved.value(QStringLiteral("entityType")).toString(), QStringLiteral("DataCore"));
     }
+
+    // A simulated receiver is found by the first scan, its key reports reach
+    // the remote's model, and quitting writes the settings of the new remote
+    // under its identity.
+    void receiverSettingsAreCreatedAndSaved()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("run"))));
+        QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                       | QFileDevice::ExeOwner);
+        writeOfflineConfig(dir.path());
+        const QString script = dir.filePath(QStringLiteral("receiver.hid"));
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // 0x72 is a volume key: nothing starts on screen.
+            file.write("plug /sim/receiver vendor=0xABC8 product=0xCA08 usagePage=0xFF01 manufacturer=Pelmar "
+                       "name=\"Laser Pointer\"\n"
+                       "wait-open /sim/receiver\n"
+                       "key /sim/receiver 0x72 90\n");
+        }
+
+        QProcess app;
+        QProcessEnvironment env = environment(dir.path());
+        env.insert(QStringLiteral("PELMARDESK_HID_SCRIPT"), script);
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(program(), {QStringLiteral("-h")});
+        QVERIFY(app.waitForStarted());
+        QVERIFY2(waitForLog(dir.path(), QStringLiteral("开启设备监听:"), 30000), "the receiver was not found");
+
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+
+        const QString identity = QStringLiteral("Pelmar-Laser Pointer-%1-%2").arg(0xCA08).arg(0xABC8);
+        QFile file(dir.filePath(QStringLiteral("config/setting/") + identity + QStringLiteral(".json")));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(saved.value(QStringLiteral("serialNumber")).toString(), identity);
+        QCOMPARE(saved.size(), 21);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLifecycle)
