@@ -158,6 +158,10 @@
         <source>&amp;检查更新</source>
         <translation>&amp;Check for updates</translation>
     </message>
+    <message>
+        <source>已连接: %1</source>
+        <translation>Connected: %1</translation>
+    </message>
 </context>
 <context>
     <name>QUIMessageBox</name>

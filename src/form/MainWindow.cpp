@@ -2,16 +2,13 @@
 
 #include "config/DeviceConfigHelper.h"
 #include "log/Logger.h"
-#include "util/UpgradeHelper.h"
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/businessLogic/HidDeviceListener.h"
 #include "logic/businessLogic/HidMonitor.h"
 #include "logic/common/HidDevice.h"
 #include "logic/device/IDevice.h"
-#if __has_include("util/Toast.h")
 #include "util/Toast.h"
-#define PELMAR_HAVE_TOAST 1
-#endif
+#include "util/UpgradeHelper.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,9 +27,10 @@ MainWindow::MainWindow(QWidget* parent)
     resize(960, 640);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(tr("请插入翻页笔接收器"), this);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    deviceLabel = new QLabel(this);
+    deviceLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(deviceLabel);
+    updateDeviceList();
 
     createTray();
 }
@@ -80,12 +78,9 @@ void MainWindow::addDevice(DeviceContext* context)
     LOG_INFO() << "开始初始化设备界面...";
     const QString name = context->model ? context->model->displayName() : context->device->product;
     const QString text = tr("%1设备接入!").arg(name);
-#ifdef PELMAR_HAVE_TOAST
     Toast::instance()->show(0, text, 4000);
-#else
-    LOG_INFO() << qUtf8Printable(text);
-#endif
     deviceContexts.insert(context->device->key, context);
+    updateDeviceList();
     if (context->listener)
         connect(context->listener, &HidDeviceListener::deleteDevice, this, &MainWindow::removeDevice);
 }
@@ -118,14 +113,20 @@ void MainWindow::removeDevice(HidDevice* device)
         disconnect(context->model, nullptr, this, nullptr);
 
     const QString text = tr("设备拔出或无法连接!");
-#ifdef PELMAR_HAVE_TOAST
     Toast::instance()->show(0, text, 2000);
-#else
-    LOG_INFO() << qUtf8Printable(text);
-#endif
 
     LOG_TRACE() << "清理设备上下文!";
     HidMonitor::destroyContext(context);
     LOG_TRACE() << "更新UI!";
+    updateDeviceList();
     LOG_TRACE() << "设备移除完成!";
+}
+
+void MainWindow::updateDeviceList()
+{
+    QStringList names;
+    for (DeviceContext* context : qAsConst(deviceContexts))
+        names << (context->model ? context->model->displayName() : context->device->product);
+    deviceLabel->setText(names.isEmpty() ? tr("请插入翻页笔接收器")
+                                         : tr("已连接: %1").arg(names.join(QStringLiteral(", "))));
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class HidDevice;
@@ -32,9 +33,12 @@ signals:
 
 private:
     void createTray();
+    // The placeholder page lists the connected remotes.
+    void updateDeviceList();
 
     QSystemTrayIcon* tray = nullptr;
     QMenu* trayMenu = nullptr;
+    QLabel* deviceLabel = nullptr;
     QAction* openAction = nullptr;
     QAction* checkUpdateAction = nullptr;
     QAction* quitAction = nullptr;
