@@ -4,6 +4,7 @@
 #include "config/LasserControlSetting.h"
 #include "log/Logger.h"
 #include "logic/businessLogic/DeviceContext.h"
+#include "logic/device/VoltoDefines.h"
 #include "util/AppHelper.h"
 
 #include <QCryptographicHash>
@@ -16,9 +17,6 @@
 #include <QWebSocket>
 
 namespace {
-// The action flag of a run that shows subtitles.
-constexpr int ShowSubtitleFlag = 0x40;
-
 const char* const DefaultServiceUrl = "wss://wsapi.xfyun.cn/v1/aiui";
 const char* const DefaultAppId = "c10d51b0";
 const char* const DefaultApiKey = "5e1f7e57a5e1a5e10000cafec10d51b0";
@@ -187,7 +185,7 @@ QString AsrModule::buildUrl()
     QString scene = QStringLiteral("main");
     if (context && context->setting) {
         const LasserControlSetting* setting = context->setting;
-        const QString language = (context->lastActionFlags & ShowSubtitleFlag) ? setting->subtitle_identifyLanguage
+        const QString language = (context->lastActionFlags & Flag_ShowSubtitle) ? setting->subtitle_identifyLanguage
                                                                                : setting->record_identifyLanguage;
         if (language == QLatin1String("en"))
             scene = QStringLiteral("english");
