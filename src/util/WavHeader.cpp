@@ -39,8 +39,9 @@ WavHeader WavHeader::capture()
 
 QByteArray WavHeader::toBytes() const
 {
-    QByteArray bytes(Size, '\0');
-    char* out = bytes.data();
+    // Filled in a fixed buffer the compiler can see the size of.
+    char buffer[Size] = {};
+    char* out = buffer;
     putTag(out, chunkId);
     put(out, chunkSize);
     putTag(out, format);
@@ -54,7 +55,7 @@ QByteArray WavHeader::toBytes() const
     put(out, bitsPerSample);
     putTag(out, dataId);
     put(out, dataSize);
-    return bytes;
+    return QByteArray(buffer, Size);
 }
 
 bool WavHeader::fromBytes(const QByteArray& bytes, WavHeader& header)
