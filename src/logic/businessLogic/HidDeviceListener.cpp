@@ -47,9 +47,19 @@ void HidDeviceListener::run()
         if (read < 0) {
             LOG_INFO() << "设备读取失败 ：" << qUtf8Printable(handle ? backend->error(handle) : QString());
             if (!isInterruptionRequested()) {
+                // Emitted on the GUI thread like every other effect: a receiver
+                // connected after the thread started (the window connects once
+                // the monitor has announced the device) still gets it, and it
+                // is dropped with the listener if the device was torn down
+                // meanwhile. The receiver may free the device and this
+                // listener: nothing is touched after the signal.
                 QMetaObject::invokeMethod(
-                    this, [device] { HidHelper::instance()->remove(device); }, Qt::QueuedConnection);
-                emit deleteDevice(device);
+                    this,
+                    [this, device] {
+                        HidHelper::instance()->remove(device);
+                        emit deleteDevice(device);
+                    },
+                    Qt::QueuedConnection);
             }
             break;
         }
