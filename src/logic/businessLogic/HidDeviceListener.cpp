@@ -8,7 +8,7 @@
 #include "logic/common/hid/HidReport.h"
 #include "logic/device/IDevice.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <cstring>
@@ -37,6 +37,10 @@ void HidDeviceListener::run()
     bool serialKnown = !device->serialNumber.isEmpty();
     HidBackend* backend = HidBackend::instance();
     ClickCounter clicks;
+    // Click intervals are measured on a monotonic clock: a step of the
+    // wall clock must not make two slow clicks a double click.
+    QElapsedTimer clock;
+    clock.start();
     uint8_t buffer[HidReport::Size];
 
     LOG_INFO() << "消息处理中...";
@@ -86,7 +90,7 @@ void HidDeviceListener::run()
             else
                 LOG_TRACE() << qUtf8Printable(product) << ":[变化] Typing Key: 0x" << qUtf8Printable(hex);
             effect.hasKey = true;
-            effect.key = clicks.press(report.key, QDateTime::currentMSecsSinceEpoch());
+            effect.key = clicks.press(report.key, clock.elapsed());
         }
         QMetaObject::invokeMethod(
             this, [this, effect] { apply(effect); }, Qt::QueuedConnection);
