@@ -17,7 +17,7 @@ KeyEvent ClickCounter::press(int key, qint64 now)
         // back) is a long one, never a wrapped short one.
         const qint64 gap = now - lastTime;
         clickIntervel = gap < 0 || gap > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                                          : static_cast<int>(gap);
+                                                                         : static_cast<int>(gap);
         if (clickCount < std::numeric_limits<int>::max())
             ++clickCount;
     } else {
