@@ -8,7 +8,7 @@
 #include "logic/common/hid/HidReport.h"
 #include "logic/device/IDevice.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <cstring>
@@ -37,6 +37,10 @@ void HidDeviceListener::run()
     bool serialKnown = !device->serialNumber.isEmpty();
     HidBackend* backend = HidBackend::instance();
     ClickCounter clicks;
+    // Click intervals are measured on a monotonic clock: a step of the
+    // wall clock must not make two slow clicks a double click.
+    QElapsedTimer clock;
+    clock.start();
     uint8_t buffer[HidReport::Size];
 
     LOG_INFO() << "消息处理中...";
@@ -47,9 +51,19 @@ void HidDeviceListener::run()
         if (read < 0) {
             LOG_INFO() << "设备读取失败 ：" << qUtf8Printable(handle ? backend->error(handle) : QString());
             if (!isInterruptionRequested()) {
+                // Emitted on the GUI thread like every other effect: a receiver
+                // connected after the thread started (the window connects once
+                // the monitor has announced the device) still gets it, and it
+                // is dropped with the listener if the device was torn down
+                // meanwhile. The receiver may free the device and this
+                // listener: nothing is touched after the signal.
                 QMetaObject::invokeMethod(
-                    this, [device] { HidHelper::instance()->remove(device); }, Qt::QueuedConnection);
-                emit deleteDevice(device);
+                    this,
+                    [this, device] {
+                        HidHelper::instance()->remove(device);
+                        emit deleteDevice(device);
+                    },
+                    Qt::QueuedConnection);
             }
             break;
         }
@@ -76,7 +90,7 @@ void HidDeviceListener::run()
             else
                 LOG_TRACE() << qUtf8Printable(product) << ":[变化] Typing Key: 0x" << qUtf8Printable(hex);
             effect.hasKey = true;
-            effect.key = clicks.press(report.key, QDateTime::currentMSecsSinceEpoch());
+            effect.key = clicks.press(report.key, clock.elapsed());
         }
         QMetaObject::invokeMethod(
             this, [this, effect] { apply(effect); }, Qt::QueuedConnection);

@@ -38,7 +38,8 @@ public:
     DeviceContext* context = nullptr;
 
 signals:
-    // The device can no longer be read.
+    // The device can no longer be read. Emitted on the GUI thread, after the
+    // effects of the reports before it.
     void deleteDevice(HidDevice* device);
     // SerialNumberChanged: both values empty strings. StatusChanged: the old
     // and new HidDeiveStatus.

@@ -13,7 +13,11 @@ QString KeyEvent::toString() const
 KeyEvent ClickCounter::press(int key, qint64 now)
 {
     if (key == lastKey) {
-        clickIntervel = static_cast<int>(now - lastTime);
+        // Saturated: a gap longer than an int holds (or a clock that went
+        // back) is a long one, never a wrapped short one.
+        const qint64 gap = now - lastTime;
+        clickIntervel = gap < 0 || gap > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                                         : static_cast<int>(gap);
         if (clickCount < std::numeric_limits<int>::max())
             ++clickCount;
     } else {

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using namespace DeviceFixture;
@@ -112,25 +113,34 @@ void TestHidListener::cleanup()
 void TestHidListener::clickCounter_data()
 {
     QTest::addColumn<QList<int>>("keys");
-    QTest::addColumn<QList<int>>("times");
+    QTest::addColumn<QList<qint64>>("times");
     QTest::addColumn<QList<int>>("counts");
     QTest::addColumn<QList<int>>("intervals");
 
-    QTest::newRow("double click 300 ms") << QList<int> {0x71, 0x71} << QList<int> {1000, 1300} << QList<int> {1, 2}
+    QTest::newRow("double click 300 ms") << QList<int> {0x71, 0x71} << QList<qint64> {1000, 1300} << QList<int> {1, 2}
                                          << QList<int> {0, 300};
-    QTest::newRow("key change restarts") << QList<int> {0x71, 0x72} << QList<int> {1000, 1100} << QList<int> {1, 1}
+    QTest::newRow("key change restarts") << QList<int> {0x71, 0x72} << QList<qint64> {1000, 1100} << QList<int> {1, 1}
                                          << QList<int> {0, 0};
     QTest::newRow("first keeps the previous interval")
-        << QList<int> {0x78, 0x78, 0x71, 0x71} << QList<int> {0, 40, 100, 700} << QList<int> {1, 2, 1, 2}
+        << QList<int> {0x78, 0x78, 0x71, 0x71} << QList<qint64> {0, 40, 100, 700} << QList<int> {1, 2, 1, 2}
         << QList<int> {0, 40, 40, 600};
-    QTest::newRow("count grows regardless of time") << QList<int> {0x71, 0x71, 0x71} << QList<int> {0, 5000, 60000}
+    QTest::newRow("count grows regardless of time") << QList<int> {0x71, 0x71, 0x71} << QList<qint64> {0, 5000, 60000}
                                                     << QList<int> {1, 2, 3} << QList<int> {0, 5000, 55000};
+    // Gaps an int cannot hold stay long: 30 days, and 2^32 + 100 ms, which
+    // wrapped would read as a quick 100 ms.
+    const int longest = std::numeric_limits<int>::max();
+    QTest::newRow("30 days") << QList<int> {0x71, 0x71} << QList<qint64> {1000, 1000 + 30LL * 24 * 3600 * 1000}
+                             << QList<int> {1, 2} << QList<int> {0, longest};
+    QTest::newRow("2^32 + 100 ms") << QList<int> {0x71, 0x71} << QList<qint64> {1000, 1000 + (1LL << 32) + 100}
+                                   << QList<int> {1, 2} << QList<int> {0, longest};
+    QTest::newRow("clock went back") << QList<int> {0x71, 0x71} << QList<qint64> {5000, 4800} << QList<int> {1, 2}
+                                     << QList<int> {0, longest};
 }
 
 void TestHidListener::clickCounter()
 {
     QFETCH(QList<int>, keys);
-    QFETCH(QList<int>, times);
+    QFETCH(QList<qint64>, times);
     QFETCH(QList<int>, counts);
     QFETCH(QList<int>, intervals);
 

@@ -45,6 +45,7 @@ private slots:
     void removalFromAReceiver_data();
     void removalFromAReceiver();
     void windowRunsRemovalOnUnplug();
+    void goneBeforeWindowConnects();
     void windowIgnoresUnknownDevice();
     void firstScanAfterStart();
 
@@ -311,6 +312,33 @@ void TestHidMonitor::windowRunsRemovalOnUnplug()
     QCOMPARE(log.count(QStringLiteral("清理设备上下文!")), 1);
     QCOMPARE(log.count(QStringLiteral("设备移除完成!")), 1);
     QCOMPARE(log.count(QStringLiteral("删除设备时没有找到!")), 0);
+}
+
+void TestHidMonitor::goneBeforeWindowConnects()
+{
+    // The receiver fails its first read while the window is still setting
+    // the device up: the window connects after the listener has ended, and
+    // still runs the removal.
+    MainWindow window;
+    bool first = true;
+    connect(monitor(), &HidMonitor::newDevice, this, [this, &first](DeviceContext* context) {
+        if (!first)
+            return;
+        first = false;
+        backend->unplug("/sim/a");
+        QVERIFY(context->listener->wait(5000));
+    });
+    connect(monitor(), &HidMonitor::newDevice, &window, &MainWindow::addDevice);
+    backend->plug(pelmar("/sim/a"));
+    monitor()->scan();
+    QTRY_VERIFY(!monitor()->isRegistered(PelmarKey));
+    QCOMPARE(backend->openCount("/sim/a"), 0);
+    QVERIFY(HidHelper::instance()->devices.isEmpty());
+
+    // Plugged again, it is found again.
+    backend->plug(pelmar("/sim/a"));
+    monitor()->scan();
+    QVERIFY(monitor()->isRegistered(PelmarKey));
 }
 
 void TestHidMonitor::windowIgnoresUnknownDevice()
