@@ -65,6 +65,11 @@ void MainWindow::quitApplication()
 {
     LOG_INFO() << "退出程序";
     DeviceConfigHelper::saveAll();
+    // Every remote is torn down before the process ends; the window keeps
+    // no pointer to a freed context.
+    HidMonitor::instance()->releaseAll();
+    deviceContexts.clear();
+    updateDeviceList();
     emit aboutToQuit();
     tray->hide();
     UpgradeHelper::instance()->stopDownload();
