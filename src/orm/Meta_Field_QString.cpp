@@ -1,15 +1,5 @@
 #include "orm/Meta_Field_QString.h"
 
-QVariant Meta_Field_QString::toVariant(const void* data) const
-{
-    return QVariant(member.of(data));
-}
-
-QJsonValue Meta_Field_QString::toJsonValue(const void* data) const
-{
-    return QJsonValue(member.of(data));
-}
-
 void Meta_Field_QString::setFromString(void* data, const QString& text)
 {
     member.of(data) = text;

@@ -1,22 +1,18 @@
 #pragma once
 
-#include "orm/MemberRef.h"
-#include "orm/Meta_Field.h"
+#include "orm/Meta_Field_Typed.h"
 
 // A QString member; the empty string stands for "no value".
-class Meta_Field_QString : public Meta_Field
+class Meta_Field_QString : public Meta_Field_Typed<QString>
 {
     Q_OBJECT
 public:
     template <typename C>
     Meta_Field_QString(Meta_Class& owner, QString C::*member, const QString& name, bool percentEncoded)
-        : Meta_Field(owner, name, percentEncoded)
-        , member(member)
+        : Meta_Field_Typed(owner, member, name, percentEncoded)
     {
     }
 
-    QVariant toVariant(const void* data) const override;
-    QJsonValue toJsonValue(const void* data) const override;
     void setFromString(void* data, const QString& text) override;
     void setFromVariant(void* data, const QVariant& value) override;
     void setFromJson(void* data, const QJsonValue& value) override;
@@ -26,7 +22,4 @@ public:
 
     // Whether the member holds a dotted IPv4 address (blanks around it allowed).
     virtual bool isIpAddress(const void* data) const;
-
-protected:
-    MemberRef<QString> member;
 };

@@ -1,15 +1,5 @@
 #include "orm/Meta_Field_bool.h"
 
-QVariant Meta_Field_bool::toVariant(const void* data) const
-{
-    return QVariant(member.of(data));
-}
-
-QJsonValue Meta_Field_bool::toJsonValue(const void* data) const
-{
-    return QJsonValue(member.of(data));
-}
-
 void Meta_Field_bool::setFromString(void* data, const QString& text)
 {
     member.of(data) = !(text == QLatin1String("0") || text.toUpper() == QLatin1String("FALSE"));

@@ -1,22 +1,18 @@
 #pragma once
 
-#include "orm/MemberRef.h"
-#include "orm/Meta_Field.h"
+#include "orm/Meta_Field_Typed.h"
 
 // A bool member; never null.
-class Meta_Field_bool : public Meta_Field
+class Meta_Field_bool : public Meta_Field_Typed<bool>
 {
     Q_OBJECT
 public:
     template <typename C>
     Meta_Field_bool(Meta_Class& owner, bool C::*member, const QString& name, bool percentEncoded)
-        : Meta_Field(owner, name, percentEncoded)
-        , member(member)
+        : Meta_Field_Typed(owner, member, name, percentEncoded)
     {
     }
 
-    QVariant toVariant(const void* data) const override;
-    QJsonValue toJsonValue(const void* data) const override;
     // "0" and "false" in any letter case give false; every other text gives true.
     void setFromString(void* data, const QString& text) override;
     void setFromVariant(void* data, const QVariant& value) override;
@@ -24,7 +20,4 @@ public:
     bool validate(const QString& text) const override;
     int fieldType() const override { return Bool; }
     bool isNull(const void*) const override { return false; }
-
-private:
-    MemberRef<bool> member;
 };

@@ -2,16 +2,6 @@
 
 #include "util/AppHelper.h"
 
-QVariant Meta_Field_double::toVariant(const void* data) const
-{
-    return QVariant(member.of(data));
-}
-
-QJsonValue Meta_Field_double::toJsonValue(const void* data) const
-{
-    return QJsonValue(member.of(data));
-}
-
 void Meta_Field_double::setFromString(void* data, const QString& text)
 {
     member.of(data) = text.isEmpty() ? NullValue : text.toDouble();

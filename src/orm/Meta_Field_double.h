@@ -1,13 +1,12 @@
 #pragma once
 
-#include "orm/MemberRef.h"
-#include "orm/Meta_Field.h"
+#include "orm/Meta_Field_Typed.h"
 
 #include <limits>
 
 // A double member; the largest finite double (and anything not below it,
 // infinity and NaN included) stands for "no value".
-class Meta_Field_double : public Meta_Field
+class Meta_Field_double : public Meta_Field_Typed<double>
 {
     Q_OBJECT
 public:
@@ -15,20 +14,14 @@ public:
 
     template <typename C>
     Meta_Field_double(Meta_Class& owner, double C::*member, const QString& name, bool percentEncoded)
-        : Meta_Field(owner, name, percentEncoded)
-        , member(member)
+        : Meta_Field_Typed(owner, member, name, percentEncoded)
     {
     }
 
-    QVariant toVariant(const void* data) const override;
-    QJsonValue toJsonValue(const void* data) const override;
     void setFromString(void* data, const QString& text) override;
     void setFromVariant(void* data, const QVariant& value) override;
     void setFromJson(void* data, const QJsonValue& value) override;
     bool validate(const QString& text) const override;
     int fieldType() const override { return Double; }
     bool isNull(const void* data) const override;
-
-private:
-    MemberRef<double> member;
 };

@@ -1,35 +1,17 @@
 #pragma once
 
-#include "orm/MemberRef.h"
-#include "orm/Meta_Field.h"
-
-#include <limits>
+#include "orm/Meta_Field_Integer.h"
 
 // A 64-bit integer member; 9223372036854775807 stands for "no value".
-class Meta_Field_qint64 : public Meta_Field
+class Meta_Field_qint64 : public Meta_Field_Integer<qint64>
 {
     Q_OBJECT
 public:
-    static constexpr qint64 NullValue = std::numeric_limits<qint64>::max();
-
     template <typename C>
     Meta_Field_qint64(Meta_Class& owner, qint64 C::*member, const QString& name, bool percentEncoded)
-        : Meta_Field(owner, name, percentEncoded)
-        , member(member)
+        : Meta_Field_Integer(owner, member, name, percentEncoded)
     {
     }
 
-    QVariant toVariant(const void* data) const override;
-    QJsonValue toJsonValue(const void* data) const override;
-    void setFromString(void* data, const QString& text) override;
-    void setFromVariant(void* data, const QVariant& value) override;
     void setFromJson(void* data, const QJsonValue& value) override;
-    bool validate(const QString& text) const override;
-    int fieldType() const override { return Integer; }
-    bool isNull(const void* data) const override;
-
-private:
-    void store(void* data, qint64 value);
-
-    MemberRef<qint64> member;
 };

@@ -6,7 +6,7 @@
 namespace HttpRequest {
 
 DefaultHttpInterceptor::DefaultHttpInterceptor(HttpClient* client)
-    : IHttpInterceptor(client)
+    : EnvelopeInterceptor(client)
 {
     successCallback = [this](const Response& response) {
         LOG_DEBUG() << qUtf8Printable(requestUrl) << ":" << qUtf8Printable(response.msg);
@@ -18,24 +18,6 @@ DefaultHttpInterceptor::DefaultHttpInterceptor(HttpClient* client)
                                           .arg(response.msg, response.rc, response.data))
                     << "code -" << code;
     };
-}
-
-DefaultHttpInterceptor* DefaultHttpInterceptor::success(SuccessCallback callback)
-{
-    successCallback = std::move(callback);
-    return this;
-}
-
-DefaultHttpInterceptor* DefaultHttpInterceptor::fail(FailCallback callback)
-{
-    failCallback = std::move(callback);
-    return this;
-}
-
-DefaultHttpInterceptor* DefaultHttpInterceptor::complete(CompleteCallback callback)
-{
-    completeCallback = std::move(callback);
-    return this;
 }
 
 void DefaultHttpInterceptor::onSuccess(const QString& body)
@@ -50,19 +32,6 @@ void DefaultHttpInterceptor::onSuccess(const QString& body)
         const int code = response.rc.toInt();
         failCallback(response, code != 0 ? code : NotANumberCode);
     }
-}
-
-void DefaultHttpInterceptor::onFail(const QString& message, int code)
-{
-    const Response response = HttpHelper::parseResponse(this, message.toUtf8());
-    if (failCallback)
-        failCallback(response, code);
-}
-
-void DefaultHttpInterceptor::onComplete()
-{
-    if (completeCallback)
-        completeCallback();
 }
 
 } // namespace HttpRequest

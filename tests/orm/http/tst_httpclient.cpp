@@ -52,10 +52,10 @@ void sendDefault(const QString& url, Outcome& out, const QString& language = QSt
     client.get();
 }
 
-void sendRaw(HttpClient& client, Outcome& out, HttpMethod method = HttpMethod::GET)
+// Attaches a RawHttpInterceptor to the client that records what reaches it.
+void recordRaw(HttpClient& client, Outcome& out)
 {
-    auto* interceptor = HttpHelper::createInterceptor<RawHttpInterceptor>(client);
-    interceptor
+    HttpHelper::createInterceptor<RawHttpInterceptor>(client)
         ->success([&out](const QString& body) {
             out.success = true;
             out.text = body;
@@ -66,6 +66,11 @@ void sendRaw(HttpClient& client, Outcome& out, HttpMethod method = HttpMethod::G
             out.code = code;
             out.done = true;
         });
+}
+
+void sendRaw(HttpClient& client, Outcome& out, HttpMethod method = HttpMethod::GET)
+{
+    recordRaw(client, out);
     switch (method) {
     case HttpMethod::GET:
         client.get();
@@ -581,18 +586,7 @@ private:
     void sendRawDownload(
         HttpClient& client, Outcome& out, const QString& path, std::function<void(qint64, qint64)> progress)
     {
-        auto* interceptor = HttpHelper::createInterceptor<RawHttpInterceptor>(client);
-        interceptor
-            ->success([&out](const QString& body) {
-                out.success = true;
-                out.text = body;
-                out.done = true;
-            })
-            ->fail([&out](const QString& message, int code) {
-                out.text = message;
-                out.code = code;
-                out.done = true;
-            });
+        recordRaw(client, out);
         client.download(path, std::move(progress));
     }
 
