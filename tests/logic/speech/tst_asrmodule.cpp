@@ -83,6 +83,8 @@ private slots:
     void finishSendsEndMarker();
     void refusedConnectionQueuesAndWarnsBeyond20();
     void droppedConnectionReconnects();
+    void queueKeepsTheNewestAudio_data();
+    void queueKeepsTheNewestAudio();
 
 private:
     void setLanguage(const QString& subtitle, const QString& record, int flags);
@@ -596,6 +598,57 @@ void TestAsrModule::droppedConnectionReconnects()
     QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
     h.asr.sendAudio(frame(4));
     QTRY_COMPARE(server->framesOf(1), QList<QByteArray>({frame(3), frame(4)}));
+}
+
+void TestAsrModule::queueKeepsTheNewestAudio_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("frameBytes");
+    QTest::addColumn<bool>("withEndMarker");
+    // One second of audio per frame unless stated.
+    QTest::newRow("below the limit") << 9 << 32000 << false;
+    QTest::newRow("exactly the limit") << 10 << 32000 << false;
+    QTest::newRow("five seconds over") << 15 << 32000 << false;
+    QTest::newRow("an hour of small frames") << 3600 * 10 << 3200 << false;
+    QTest::newRow("end marker queued") << 15 << 32000 << true;
+}
+
+void TestAsrModule::queueKeepsTheNewestAudio()
+{
+    QFETCH(int, frames);
+    QFETCH(int, frameBytes);
+    QFETCH(bool, withEndMarker);
+
+    auto audio = [frameBytes](int n) { return QByteArray::number(n).leftJustified(frameBytes, '.'); };
+    Harness h;
+    server->closeOnEndMarker = false;
+    QList<QByteArray> fed;
+    const int markerAfter = withEndMarker ? 2 : -1;
+    for (int i = 0; i < frames; ++i) {
+        // The connection is still being opened: everything is queued.
+        fed.append(audio(i));
+        h.asr.sendAudio(fed.last());
+        if (i == markerAfter) {
+            h.asr.finish();
+            fed.append("--end--");
+        }
+        QVERIFY(h.asr.pendingSize() <= AsrModule::PendingLimitBytes);
+    }
+    const qint64 room = AsrModule::PendingLimitBytes - (withEndMarker ? 7 : 0);
+    const int kept = int(qMin<qint64>(frames, room / frameBytes));
+    QList<QByteArray> expected = fed.mid(fed.size() - kept);
+    if (withEndMarker && !expected.contains("--end--"))
+        expected.prepend("--end--");
+    QCOMPARE(h.asr.pendingCount(), expected.size());
+    QCOMPARE(log->count("丢弃最早的音频"), expected.size() < fed.size() ? 1 : 0);
+
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.asr.sendAudio(audio(frames));
+    expected.append(audio(frames));
+    QCOMPARE(h.pauses.size(), expected.size() - 1);
+    QTRY_COMPARE(server->allFrames().size(), expected.size());
+    QCOMPARE(server->allFrames(), expected);
+    QCOMPARE(h.asr.pendingSize(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestAsrModule)
