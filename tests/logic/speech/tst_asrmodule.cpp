@@ -83,6 +83,8 @@ private slots:
     void finishSendsEndMarker();
     void refusedConnectionQueuesAndWarnsBeyond20();
     void droppedConnectionReconnects();
+    void stalledConnectionIsRetried_data();
+    void stalledConnectionIsRetried();
     void queueKeepsTheNewestAudio_data();
     void queueKeepsTheNewestAudio();
 
@@ -598,6 +600,44 @@ void TestAsrModule::droppedConnectionReconnects()
     QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
     h.asr.sendAudio(frame(4));
     QTRY_COMPARE(server->framesOf(1), QList<QByteArray>({frame(3), frame(4)}));
+}
+
+void TestAsrModule::stalledConnectionIsRetried_data()
+{
+    QTest::addColumn<QString>("url");
+    // A server that takes the connection and never answers the handshake.
+    QTest::newRow("silent server") << QString();
+    // An address the socket rejects at once, without a disconnection.
+    QTest::newRow("unusable address") << QString("https://127.0.0.1:1/v1/aiui");
+}
+
+void TestAsrModule::stalledConnectionIsRetried()
+{
+    QFETCH(QString, url);
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    Configurations::setValue(
+        "/Asr/Url", url.isEmpty() ? QString("ws://127.0.0.1:%1/v1/aiui").arg(silent.serverPort()) : url);
+
+    Harness h;
+    h.asr.sendAudio(frame(1));
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
+    if (url.isEmpty())
+        QTRY_VERIFY(silent.hasPendingConnections());
+    QTest::qWait(50);
+    h.clockMs += AsrModule::ConnectTimeoutMs - 1;
+    h.asr.sendAudio(frame(2)); // still waiting
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
+    QCOMPARE(log->count("识别服务正在打开连接:"), 1);
+
+    // The service is reachable again; the attempt that hangs is given up.
+    Configurations::setValue("/Asr/Url", server->url());
+    h.clockMs += 1;
+    h.asr.sendAudio(frame(3));
+    QCOMPARE(log->count("识别服务正在打开连接:"), 2);
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.asr.sendAudio(frame(4));
+    QTRY_COMPARE(server->allFrames(), QList<QByteArray>({frame(1), frame(2), frame(3), frame(4)}));
 }
 
 void TestAsrModule::queueKeepsTheNewestAudio_data()

@@ -148,6 +148,11 @@ QByteArray AsrModule::dequeue()
 void AsrModule::sendAudio(QByteArray frame)
 {
     QMutexLocker locker(&sendLock);
+    if (action == ToStart && now() - openedAtMs >= ConnectTimeoutMs) {
+        LOG_WARN() << "识别服务连接超时, 重新连接";
+        socket->abort();
+        action = NoAction;
+    }
     if (action != NoAction) {
         enqueue(frame);
         return;
@@ -196,6 +201,7 @@ void AsrModule::openConnection()
 {
     QMutexLocker locker(&openLock);
     action = ToStart;
+    openedAtMs = now();
     const QString url = buildUrl();
     socket->open(QUrl(url, QUrl::TolerantMode));
     LOG_DEBUG() << "识别服务正在打开连接:" << url;

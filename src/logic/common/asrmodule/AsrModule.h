@@ -45,6 +45,10 @@ public:
 
     static constexpr int SessionSeconds = 58;
     static constexpr int ReplayPauseMs = 40;
+    // A connection attempt that has not succeeded or failed after this long
+    // is given up (the websocket itself never times out a stalled handshake),
+    // so the next frame can try again.
+    static constexpr int ConnectTimeoutMs = 15000;
     static constexpr int PendingWarnLimit = 20;
     // Audio kept while there is no usable connection: ten seconds of the
     // capture format. Older audio is dropped first, so a long outage neither
@@ -116,6 +120,7 @@ private:
     qint64 pendingBytes = 0;
     bool droppingAudio = false;
     QDateTime connectedAt;
+    qint64 openedAtMs = 0;
     QWebSocket* socket = nullptr;
     AsrModuleAction action = NoAction;
     QJsonObject param;
