@@ -85,6 +85,7 @@ private slots:
     void droppedConnectionReconnects();
     void stalledConnectionIsRetried_data();
     void stalledConnectionIsRetried();
+    void sessionNotClosedAfterEndMarker();
     void queueKeepsTheNewestAudio_data();
     void queueKeepsTheNewestAudio();
 
@@ -638,6 +639,42 @@ void TestAsrModule::stalledConnectionIsRetried()
     QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
     h.asr.sendAudio(frame(4));
     QTRY_COMPARE(server->allFrames(), QList<QByteArray>({frame(1), frame(2), frame(3), frame(4)}));
+}
+
+void TestAsrModule::sessionNotClosedAfterEndMarker()
+{
+    Harness h;
+    server->closeOnEndMarker = false; // the service never ends the session
+    h.asr.sendAudio(frame(1));
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.clockMs += 58000;
+    h.asr.sendAudio(frame(2));
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStop);
+    QTRY_COMPARE(server->framesOf(0), QList<QByteArray>({"--end--"}));
+
+    h.clockMs += AsrModule::ConnectTimeoutMs - 1;
+    h.asr.sendAudio(frame(3));
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStop);
+    h.clockMs += 1;
+    h.asr.sendAudio(frame(4)); // the wait is given up: a new session
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.asr.sendAudio(frame(5));
+    // Nothing is lost: the frame queued before the first session was
+    // ended goes with the new one.
+    QTRY_COMPARE(server->framesOf(1), QList<QByteArray>({frame(1), frame(2), frame(3), frame(4), frame(5)}));
+
+    // Finishing a run on such a session does not block the next run either.
+    h.asr.finish();
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStop);
+    QTRY_COMPARE(server->framesOf(1).size(), 6);
+    h.asr.reset();
+    h.clockMs += AsrModule::ConnectTimeoutMs;
+    h.asr.sendAudio(frame(6));
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.asr.sendAudio(frame(7));
+    QTRY_COMPARE(server->framesOf(2), QList<QByteArray>({frame(6), frame(7)}));
 }
 
 void TestAsrModule::queueKeepsTheNewestAudio_data()

@@ -109,6 +109,7 @@ void AsrModule::finish()
         return;
     sendAudio(EndMarker);
     action = ToStop;
+    waitingSinceMs = now();
 }
 
 bool AsrModule::sendFrame(const QByteArray& frame)
@@ -148,7 +149,7 @@ QByteArray AsrModule::dequeue()
 void AsrModule::sendAudio(QByteArray frame)
 {
     QMutexLocker locker(&sendLock);
-    if (action == ToStart && now() - openedAtMs >= ConnectTimeoutMs) {
+    if (action != NoAction && now() - waitingSinceMs >= ConnectTimeoutMs) {
         LOG_WARN() << "识别服务连接超时, 重新连接";
         socket->abort();
         action = NoAction;
@@ -165,6 +166,7 @@ void AsrModule::sendAudio(QByteArray frame)
         LOG_DEBUG() << "服务连接超过" << seconds << "秒, 识别断开重连!";
         sendFrame(EndMarker);
         action = ToStop;
+        waitingSinceMs = now();
         enqueue(frame);
         return;
     }
@@ -201,7 +203,7 @@ void AsrModule::openConnection()
 {
     QMutexLocker locker(&openLock);
     action = ToStart;
-    openedAtMs = now();
+    waitingSinceMs = now();
     const QString url = buildUrl();
     socket->open(QUrl(url, QUrl::TolerantMode));
     LOG_DEBUG() << "识别服务正在打开连接:" << url;

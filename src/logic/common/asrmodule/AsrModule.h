@@ -45,9 +45,10 @@ public:
 
     static constexpr int SessionSeconds = 58;
     static constexpr int ReplayPauseMs = 40;
-    // A connection attempt that has not succeeded or failed after this long
-    // is given up (the websocket itself never times out a stalled handshake),
-    // so the next frame can try again.
+    // A connection attempt that has not succeeded or failed after this long,
+    // or a session the service has not closed this long after the end marker,
+    // is given up (the websocket itself never times out a stalled handshake
+    // or a silent peer), so the next frame can start a new session.
     static constexpr int ConnectTimeoutMs = 15000;
     static constexpr int PendingWarnLimit = 20;
     // Audio kept while there is no usable connection: ten seconds of the
@@ -120,7 +121,8 @@ private:
     qint64 pendingBytes = 0;
     bool droppingAudio = false;
     QDateTime connectedAt;
-    qint64 openedAtMs = 0;
+    // When the module began waiting for the connection or for its end.
+    qint64 waitingSinceMs = 0;
     QWebSocket* socket = nullptr;
     AsrModuleAction action = NoAction;
     QJsonObject param;
