@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 
 using HttpRequest::Response;
@@ -18,6 +19,16 @@ namespace {
 void toast(int type, const QString& text, int ms)
 {
     Toast::instance()->show(type, text, ms);
+}
+
+// An answer that arrives after its account logic was destroyed has no one to
+// store the user.
+bool alive(const QPointer<LoginBL>& logic)
+{
+    if (!logic) {
+        LOG_DEBUG() << "account logic gone, answer dropped";
+    }
+    return !logic.isNull();
 }
 } // namespace
 
@@ -116,16 +127,19 @@ void LoginBL::login(const QString& name, const QString& password, const QString&
         toast(Toast::Warning, tr("账号，密码或验证码无效!"), 2000);
         return;
     }
+    QPointer<LoginBL> self(this);
     HttpHelper::recordLogin(HttpHelper::serviceBaseUrl(), name, password, code)
-        ->success([this, callback](const Response& response, const UserVO& newUser) {
-            if (!acceptUser(newUser)) {
+        ->success([self, callback](const Response& response, const UserVO& newUser) {
+            if (!alive(self))
+                return;
+            if (!self->acceptUser(newUser)) {
                 if (callback)
                     callback(tr("登录失败:") + QLatin1Char(' ') + response.msg, 1);
                 return;
             }
             if (callback)
                 callback(tr("登录成功!"), 0);
-            emit userLogin(user);
+            emit self->userLogin(self->user);
         })
         ->fail([callback](const Response& response, int) {
             if (callback)
@@ -141,17 +155,20 @@ void LoginBL::registerUser(const QString& account, const QString& password, cons
         toast(Toast::Warning, tr("请输入有效的手机号或者邮箱"), 1000);
         return;
     }
+    QPointer<LoginBL> self(this);
     HttpHelper::registerAndModifyPwd(HttpHelper::serviceBaseUrl(), email ? account : QString(),
         mobile ? account : QString(), code, password, QString())
-        ->success([this, callback](const Response& response, const UserVO& newUser) {
-            if (!acceptUser(newUser)) {
+        ->success([self, callback](const Response& response, const UserVO& newUser) {
+            if (!alive(self))
+                return;
+            if (!self->acceptUser(newUser)) {
                 if (callback)
                     callback(tr("注册失败:") + response.msg, 1);
                 return;
             }
             if (callback)
                 callback(tr("注册成功!"), 0);
-            emit userLogin(user);
+            emit self->userLogin(self->user);
         })
         ->fail([callback](const Response& response, int) {
             if (callback)

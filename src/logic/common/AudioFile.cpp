@@ -52,6 +52,10 @@ void AudioFile::start()
     // The cache folder is made at start-up; make it again should it have
     // been removed since.
     AppHelper::makePath(QFileInfo(file->fileName()).absolutePath());
+    // A start while a run is going on begins a new run: the file is opened
+    // afresh (and truncated), not kept with the old run's audio.
+    if (file->isOpen())
+        file->close();
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         LOG_TRACE() << "pcm缓存文件" << file->fileName() << "打开失败";
     }

@@ -71,6 +71,8 @@ struct RequestContext
     QNetworkAccessManager* manager = nullptr;
     std::shared_ptr<HttpClient::DownloadState> download;
     std::shared_ptr<bool> finished = std::make_shared<bool>(false);
+    // Bytes received when the reply grew beyond the limit and was aborted.
+    std::shared_ptr<qint64> oversized = std::make_shared<qint64>(0);
 };
 
 QString readText(QNetworkReply* reply, const QString& charset)
@@ -150,6 +152,9 @@ void finishRequest(const RequestContext& context, QNetworkReply* reply)
             state.file.cancelWriting();
             state.file.commit();
         }
+    } else if (*context.oversized > 0) {
+        failMessage = QStringLiteral("[错误] 回应过大: %1").arg(*context.oversized);
+        failCode = -1;
     } else if (reply->error() != QNetworkReply::NoError) {
         failMessage = reply->errorString();
         failCode = reply->error();
@@ -244,6 +249,12 @@ HttpClient& HttpClient::manager(QNetworkAccessManager* manager)
 HttpClient& HttpClient::timeout(int milliseconds)
 {
     d->timeoutMs = milliseconds;
+    return *this;
+}
+
+HttpClient& HttpClient::maxReplySize(qint64 bytes)
+{
+    d->maxReplySize = bytes;
     return *this;
 }
 
@@ -419,6 +430,16 @@ void HttpClient::send(HttpMethod method, const std::shared_ptr<DownloadState>& d
     }
     LOG_TRACE() << "Http params:" << maskedJson(jsonBody()).constData();
 
+    if (!download && d->maxReplySize > 0) {
+        const qint64 limit = d->maxReplySize;
+        const std::shared_ptr<qint64> oversized = context.oversized;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit, oversized](qint64 received) {
+            if (received > limit && *oversized == 0) {
+                *oversized = received;
+                reply->abort();
+            }
+        });
+    }
     if (download) {
         d->reply = reply;
         std::weak_ptr<DownloadState> weak = download;

@@ -35,6 +35,9 @@ public:
     // Sends with this manager instead of one per request.
     HttpClient& manager(QNetworkAccessManager* manager);
     HttpClient& timeout(int milliseconds);
+    // Largest reply body read into memory; a longer one fails the request.
+    // Downloads stream into their file and are not limited.
+    HttpClient& maxReplySize(qint64 bytes);
 
     HttpClient& setInterceptor(HttpRequest::IHttpInterceptor* interceptor);
     HttpRequest::IHttpInterceptor* interceptor() const { return d->interceptor; }

@@ -43,4 +43,6 @@ public:
     // Time without transfer after which the request is given up; 0 or less:
     // the configured value.
     int timeoutMs = 0;
+    // Largest reply body kept in memory (not for downloads).
+    qint64 maxReplySize = 32 * 1024 * 1024;
 };

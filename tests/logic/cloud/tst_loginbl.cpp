@@ -379,6 +379,35 @@ private slots:
         QVERIFY(!logic.isLogin());
     }
 
+    void answerAfterTheLogicIsGone_data()
+    {
+        QTest::addColumn<bool>("registering");
+        QTest::newRow("login") << false;
+        QTest::newRow("registration") << true;
+    }
+    void answerAfterTheLogicIsGone()
+    {
+        QFETCH(bool, registering);
+        const QSharedPointer<LogCapture> log = LogCapture::install();
+        if (registering) {
+            LoginBL helper;
+            Result code;
+            helper.sendVerifyCode(true, Phone, code.callback());
+            QTRY_VERIFY(code.done);
+        } else {
+            createUser(Phone, QStringLiteral("pw"));
+        }
+        Result result;
+        auto* logic = new LoginBL;
+        if (registering)
+            logic->registerUser(Phone, QStringLiteral("pw"), sim.verifyCode(Phone), result.callback());
+        else
+            logic->login(Phone, QStringLiteral("pw"), QString(), result.callback());
+        delete logic; // the answer is still on its way
+        QTRY_COMPARE(log->count(QStringLiteral("account logic gone, answer dropped")), 1);
+        QVERIFY(!result.done);
+    }
+
     void networkFailureReachesTheCallback()
     {
         sim.control(QStringLiteral("/__sim/faults"), QJsonObject {{"target", "vendor"}, {"kind", "drop"}});

@@ -83,6 +83,11 @@ private slots:
     void finishSendsEndMarker();
     void refusedConnectionQueuesAndWarnsBeyond20();
     void droppedConnectionReconnects();
+    void stalledConnectionIsRetried_data();
+    void stalledConnectionIsRetried();
+    void sessionNotClosedAfterEndMarker();
+    void queueKeepsTheNewestAudio_data();
+    void queueKeepsTheNewestAudio();
 
 private:
     void setLanguage(const QString& subtitle, const QString& record, int flags);
@@ -596,6 +601,131 @@ void TestAsrModule::droppedConnectionReconnects()
     QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
     h.asr.sendAudio(frame(4));
     QTRY_COMPARE(server->framesOf(1), QList<QByteArray>({frame(3), frame(4)}));
+}
+
+void TestAsrModule::stalledConnectionIsRetried_data()
+{
+    QTest::addColumn<QString>("url");
+    // A server that takes the connection and never answers the handshake.
+    QTest::newRow("silent server") << QString();
+    // An address the socket rejects at once, without a disconnection.
+    QTest::newRow("unusable address") << QString("https://127.0.0.1:1/v1/aiui");
+}
+
+void TestAsrModule::stalledConnectionIsRetried()
+{
+    QFETCH(QString, url);
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    Configurations::setValue(
+        "/Asr/Url", url.isEmpty() ? QString("ws://127.0.0.1:%1/v1/aiui").arg(silent.serverPort()) : url);
+
+    Harness h;
+    h.asr.sendAudio(frame(1));
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
+    if (url.isEmpty())
+        QTRY_VERIFY(silent.hasPendingConnections());
+    QTest::qWait(50);
+    h.clockMs += AsrModule::ConnectTimeoutMs - 1;
+    h.asr.sendAudio(frame(2)); // still waiting
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
+    QCOMPARE(log->count("识别服务正在打开连接:"), 1);
+
+    // The service is reachable again; the attempt that hangs is given up.
+    Configurations::setValue("/Asr/Url", server->url());
+    h.clockMs += 1;
+    h.asr.sendAudio(frame(3));
+    QCOMPARE(log->count("识别服务正在打开连接:"), 2);
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.asr.sendAudio(frame(4));
+    QTRY_COMPARE(server->allFrames(), QList<QByteArray>({frame(1), frame(2), frame(3), frame(4)}));
+}
+
+void TestAsrModule::sessionNotClosedAfterEndMarker()
+{
+    Harness h;
+    server->closeOnEndMarker = false; // the service never ends the session
+    h.asr.sendAudio(frame(1));
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.clockMs += 58000;
+    h.asr.sendAudio(frame(2));
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStop);
+    QTRY_COMPARE(server->framesOf(0), QList<QByteArray>({"--end--"}));
+
+    h.clockMs += AsrModule::ConnectTimeoutMs - 1;
+    h.asr.sendAudio(frame(3));
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStop);
+    h.clockMs += 1;
+    h.asr.sendAudio(frame(4)); // the wait is given up: a new session
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.asr.sendAudio(frame(5));
+    // Nothing is lost: the frame queued before the first session was
+    // ended goes with the new one.
+    QTRY_COMPARE(server->framesOf(1), QList<QByteArray>({frame(1), frame(2), frame(3), frame(4), frame(5)}));
+
+    // Finishing a run on such a session does not block the next run either.
+    h.asr.finish();
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStop);
+    QTRY_COMPARE(server->framesOf(1).size(), 6);
+    h.asr.reset();
+    h.clockMs += AsrModule::ConnectTimeoutMs;
+    h.asr.sendAudio(frame(6));
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.asr.sendAudio(frame(7));
+    QTRY_COMPARE(server->framesOf(2), QList<QByteArray>({frame(6), frame(7)}));
+}
+
+void TestAsrModule::queueKeepsTheNewestAudio_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("frameBytes");
+    QTest::addColumn<bool>("withEndMarker");
+    // One second of audio per frame unless stated.
+    QTest::newRow("below the limit") << 9 << 32000 << false;
+    QTest::newRow("exactly the limit") << 10 << 32000 << false;
+    QTest::newRow("five seconds over") << 15 << 32000 << false;
+    QTest::newRow("an hour of small frames") << 3600 * 10 << 3200 << false;
+    QTest::newRow("end marker queued") << 15 << 32000 << true;
+}
+
+void TestAsrModule::queueKeepsTheNewestAudio()
+{
+    QFETCH(int, frames);
+    QFETCH(int, frameBytes);
+    QFETCH(bool, withEndMarker);
+
+    auto audio = [frameBytes](int n) { return QByteArray::number(n).leftJustified(frameBytes, '.'); };
+    Harness h;
+    server->closeOnEndMarker = false;
+    QList<QByteArray> fed;
+    const int markerAfter = withEndMarker ? 2 : -1;
+    for (int i = 0; i < frames; ++i) {
+        // The connection is still being opened: everything is queued.
+        fed.append(audio(i));
+        h.asr.sendAudio(fed.last());
+        if (i == markerAfter) {
+            h.asr.finish();
+            fed.append("--end--");
+        }
+        QVERIFY(h.asr.pendingSize() <= AsrModule::PendingLimitBytes);
+    }
+    const qint64 room = AsrModule::PendingLimitBytes - (withEndMarker ? 7 : 0);
+    const int kept = int(qMin<qint64>(frames, room / frameBytes));
+    QList<QByteArray> expected = fed.mid(fed.size() - kept);
+    if (withEndMarker && !expected.contains("--end--"))
+        expected.prepend("--end--");
+    QCOMPARE(h.asr.pendingCount(), expected.size());
+    QCOMPARE(log->count("丢弃最早的音频"), expected.size() < fed.size() ? 1 : 0);
+
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.asr.sendAudio(audio(frames));
+    expected.append(audio(frames));
+    QCOMPARE(h.pauses.size(), expected.size() - 1);
+    QTRY_COMPARE(server->allFrames().size(), expected.size());
+    QCOMPARE(server->allFrames(), expected);
+    QCOMPARE(h.asr.pendingSize(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestAsrModule)

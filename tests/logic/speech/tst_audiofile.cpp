@@ -26,6 +26,7 @@ private slots:
     void firstStartNamesCacheAfterFreshUuid();
     void chunksGoToFileAndCallback();
     void everyStartTruncatesTheSameFile();
+    void startWhileRunningTruncates();
     void renamingWhileOpenClosesTheOldFile();
     void sameNameKeepsTheOpenFile();
     void removedCacheFolderIsMadeAgain();
@@ -114,6 +115,20 @@ void TestAudioFile::everyStartTruncatesTheSameFile()
     audio.stop();
     audio.setFileName("temp");
     audio.start();
+    audio.write(QByteArray(10, 'y'));
+    audio.stop();
+    QCOMPARE(readFile(appDir->filePath("/record/temp/temp.pcm")), QByteArray(10, 'y'));
+}
+
+void TestAudioFile::startWhileRunningTruncates()
+{
+    AudioFile audio;
+    audio.setFileName("temp");
+    audio.start();
+    audio.write(QByteArray(1000, 'x'));
+    audio.setFileName("temp");
+    audio.start(); // a new run without a stop of the old one
+    QVERIFY(audio.isOpen());
     audio.write(QByteArray(10, 'y'));
     audio.stop();
     QCOMPARE(readFile(appDir->filePath("/record/temp/temp.pcm")), QByteArray(10, 'y'));

@@ -355,6 +355,59 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("[结束] 失败:")), 1);
     }
 
+    void replySizeIsLimited_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("bodySize");
+        QTest::addColumn<bool>("sized");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit") << qint64(4096) << 4096 << true << true;
+        QTest::newRow("one byte over") << qint64(4096) << 4097 << true << false;
+        QTest::newRow("far over, no length") << qint64(4096) << 1000000 << false << false;
+        QTest::newRow("default limit") << qint64(0) << 1000000 << true << true;
+    }
+    void replySizeIsLimited()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(int, bodySize);
+        QFETCH(bool, sized);
+        QFETCH(bool, accepted);
+        LogCapture log;
+        FakeHttpServer server;
+        const QByteArray body(bodySize, 'x');
+        server.answerWith(sized ? FakeHttpServer::response(body, "text/plain") : FakeHttpServer::unsizedResponse(body));
+        Outcome out;
+        HttpClient client(server.url());
+        if (limit > 0)
+            client.maxReplySize(limit);
+        int calls = 0;
+        auto* interceptor = HttpHelper::createInterceptor<RawHttpInterceptor>(client);
+        interceptor
+            ->success([&](const QString& text) {
+                ++calls;
+                out.success = true;
+                out.text = text;
+                out.done = true;
+            })
+            ->fail([&](const QString& message, int code) {
+                ++calls;
+                out.text = message;
+                out.code = code;
+                out.done = true;
+            });
+        client.get();
+        QTRY_VERIFY(out.done);
+        QTest::qWait(50);
+        QCOMPARE(calls, 1);
+        QCOMPARE(out.success, accepted);
+        if (accepted) {
+            QCOMPARE(out.text.size(), bodySize);
+        } else {
+            QCOMPARE(out.code, -1);
+            QVERIFY2(out.text.startsWith(QStringLiteral("[错误] 回应过大:")), qPrintable(out.text));
+        }
+    }
+
     void typedData()
     {
         FakeHttpServer server;

@@ -92,6 +92,8 @@ void AsrModule::reset()
     curText = QString();
     sentence = QString();
     pending.clear();
+    pendingBytes = 0;
+    droppingAudio = false;
 }
 
 QString AsrModule::fullText() const
@@ -107,6 +109,7 @@ void AsrModule::finish()
         return;
     sendAudio(EndMarker);
     action = ToStop;
+    waitingSinceMs = now();
 }
 
 bool AsrModule::sendFrame(const QByteArray& frame)
@@ -114,11 +117,45 @@ bool AsrModule::sendFrame(const QByteArray& frame)
     return socket->sendBinaryMessage(frame) == frame.size();
 }
 
+void AsrModule::enqueue(const QByteArray& frame)
+{
+    pending.append(frame);
+    pendingBytes += frame.size();
+    qint64 dropped = 0;
+    for (int i = 0; pendingBytes > PendingLimitBytes && i < pending.size() - 1;) {
+        if (pending.at(i) == EndMarker) {
+            ++i;
+            continue;
+        }
+        pendingBytes -= pending.at(i).size();
+        dropped += pending.at(i).size();
+        pending.removeAt(i);
+    }
+    if (dropped > 0 && !droppingAudio) {
+        droppingAudio = true;
+        LOG_WARN() << "识别服务没有连接, 丢弃最早的音频, 字节:" << dropped;
+    }
+}
+
+QByteArray AsrModule::dequeue()
+{
+    const QByteArray frame = pending.takeFirst();
+    pendingBytes -= frame.size();
+    if (pending.isEmpty())
+        droppingAudio = false;
+    return frame;
+}
+
 void AsrModule::sendAudio(QByteArray frame)
 {
     QMutexLocker locker(&sendLock);
+    if (action != NoAction && now() - waitingSinceMs >= ConnectTimeoutMs) {
+        LOG_WARN() << "识别服务连接超时, 重新连接";
+        socket->abort();
+        action = NoAction;
+    }
     if (action != NoAction) {
-        pending.append(frame);
+        enqueue(frame);
         return;
     }
 
@@ -129,31 +166,32 @@ void AsrModule::sendAudio(QByteArray frame)
         LOG_DEBUG() << "服务连接超过" << seconds << "秒, 识别断开重连!";
         sendFrame(EndMarker);
         action = ToStop;
-        pending.append(frame);
+        waitingSinceMs = now();
+        enqueue(frame);
         return;
     }
 
     if (state == QAbstractSocket::UnconnectedState) {
         openConnection();
-        pending.append(frame);
+        enqueue(frame);
     } else if (state == QAbstractSocket::ConnectedState) {
         while (!pending.isEmpty()) {
             // A connection lost during the replay keeps the rest queued.
             if (socket->state() != QAbstractSocket::ConnectedState || !sendFrame(pending.first())) {
-                pending.append(frame);
+                enqueue(frame);
                 return;
             }
-            pending.removeFirst();
+            dequeue();
             if (pause)
                 pause(ReplayPauseMs);
             else
                 QThread::msleep(ReplayPauseMs);
         }
         if (socket->state() != QAbstractSocket::ConnectedState || !sendFrame(frame))
-            pending.append(frame);
+            enqueue(frame);
         return;
     } else {
-        pending.append(frame);
+        enqueue(frame);
     }
 
     if (pending.size() > PendingWarnLimit) {
@@ -165,6 +203,7 @@ void AsrModule::openConnection()
 {
     QMutexLocker locker(&openLock);
     action = ToStart;
+    waitingSinceMs = now();
     const QString url = buildUrl();
     socket->open(QUrl(url, QUrl::TolerantMode));
     LOG_DEBUG() << "识别服务正在打开连接:" << url;

@@ -45,7 +45,17 @@ public:
 
     static constexpr int SessionSeconds = 58;
     static constexpr int ReplayPauseMs = 40;
+    // A connection attempt that has not succeeded or failed after this long,
+    // or a session the service has not closed this long after the end marker,
+    // is given up (the websocket itself never times out a stalled handshake
+    // or a silent peer), so the next frame can start a new session.
+    static constexpr int ConnectTimeoutMs = 15000;
     static constexpr int PendingWarnLimit = 20;
+    // Audio kept while there is no usable connection: ten seconds of the
+    // capture format. Older audio is dropped first, so a long outage neither
+    // grows the memory without end nor blocks the GUI thread for minutes with
+    // the paced replay once the service is back.
+    static constexpr qint64 PendingLimitBytes = 10 * 32000;
     static const QByteArray EndMarker;
 
     explicit AsrModule(QObject* parent = nullptr);
@@ -68,6 +78,7 @@ public:
 
     AsrModuleAction currentAction() const { return action; }
     int pendingCount() const { return pending.size(); }
+    qint64 pendingSize() const { return pendingBytes; }
     QString currentSentence() const { return sentence; }
     QString committedText() const { return curText; }
     QJsonObject sessionParam() const { return param; }
@@ -97,13 +108,21 @@ private:
     qint64 now() const;
     // Sends one frame; false when the socket did not take it.
     bool sendFrame(const QByteArray& frame);
+    // Queues a frame, dropping the oldest audio beyond PendingLimitBytes (an
+    // end marker is never dropped).
+    void enqueue(const QByteArray& frame);
+    QByteArray dequeue();
 
     QMutex sendLock;
     QMutex openLock;
     QString sentence;
     QString curText;
     QList<QByteArray> pending;
+    qint64 pendingBytes = 0;
+    bool droppingAudio = false;
     QDateTime connectedAt;
+    // When the module began waiting for the connection or for its end.
+    qint64 waitingSinceMs = 0;
     QWebSocket* socket = nullptr;
     AsrModuleAction action = NoAction;
     QJsonObject param;
