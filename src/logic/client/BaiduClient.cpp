@@ -84,7 +84,8 @@ std::string BaiduClient::httpDate(const QDateTime& moment)
     static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     static const char* const months[]
         = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QDateTime utc = moment.toUTC();
+    // An invalid moment has no weekday or month to name: sign the current time.
+    const QDateTime utc = moment.isValid() ? moment.toUTC() : QDateTime::currentDateTimeUtc();
     const QDate date = utc.date();
     const QTime time = utc.time();
     char buffer[128];

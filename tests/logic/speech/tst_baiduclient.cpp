@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <clocale>
@@ -164,6 +165,12 @@ void TestBaiduClient::dateIsEnglishWhateverTheLocale()
         std::string("Tue, 05 Mar 2024 08:01:02 GMT"));
     QCOMPARE(BaiduClient::httpDate(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59), Qt::UTC)),
         std::string("Sun, 31 Dec 2023 23:59:59 GMT"));
+    // An invalid moment still gives a well-formed date (the current one).
+    const std::string fallback = BaiduClient::httpDate(QDateTime());
+    QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT$"))
+                 .match(QString::fromStdString(fallback))
+                 .hasMatch(),
+        fallback.c_str());
 
     std::setlocale(LC_TIME, "C");
     QLocale::setDefault(before);
