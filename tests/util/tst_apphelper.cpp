@@ -1,5 +1,5 @@
+#include "common/LogCapture.h"
 #include "common/TestAppDir.h"
-#include "log/Logger.h"
 #include "util/AppHelper.h"
 #include "util/JsonHelper.h"
 
@@ -7,29 +7,13 @@
 #include <QJsonObject>
 #include <QtTest>
 
-namespace {
-class MemoryDestination : public Logging::Destination
-{
-public:
-    void write(const QString& message, Logging::LogLevel) override { records << message; }
-    bool isValid() override { return true; }
-    QStringList records;
-};
-} // namespace
-
 class TestAppHelper : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        memory = QSharedPointer<MemoryDestination>::create();
-        Logging::Logger::instance().addDestination(memory);
-        Logging::Logger::instance().setLevel(Logging::TraceLevel);
-    }
-
-    void init() { memory->records.clear(); }
+    void init() { log = LogCapture::install(); }
+    void cleanup() { log.reset(); }
 
     void validators_data()
     {
@@ -168,16 +152,16 @@ private slots:
         QCOMPARE(!doc.isNull(), valid);
         if (valid)
             QCOMPARE(doc.object().value(QStringLiteral("a")).toInt(), 1);
-        QCOMPARE(memory->records.size(), logged ? 1 : 0);
+        QCOMPARE(log->records().size(), logged ? 1 : 0);
         if (logged) {
-            QVERIFY(memory->records.first().contains(QStringLiteral("JsonHelper::Parse () -   has error:")));
+            QVERIFY(log->records().first().contains(QStringLiteral("JsonHelper::Parse () -   has error:")));
             // The input itself never reaches the log.
-            QVERIFY(!memory->records.first().contains(QStringLiteral("html")));
+            QVERIFY(!log->records().first().contains(QStringLiteral("html")));
         }
     }
 
 private:
-    QSharedPointer<MemoryDestination> memory;
+    QSharedPointer<LogCapture> log;
 };
 
 QTEST_GUILESS_MAIN(TestAppHelper)
