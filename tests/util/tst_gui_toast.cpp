@@ -124,11 +124,13 @@ private slots:
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         const QRect area = screen->availableGeometry();
+        // The window manager confirms the new size and place asynchronously
+        // when the window was shown before with another text.
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(dlg->frameGeometry().center().x() - area.center().x()) <= 2, 5000);
         const QRect frame = dlg->frameGeometry();
         QVERIFY2(area.contains(frame),
             qPrintable(
                 QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
-        QVERIFY(qAbs(frame.center().x() - area.center().x()) <= 2);
         QVERIFY(frame.top() > area.center().y());
     }
 
