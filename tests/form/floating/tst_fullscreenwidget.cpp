@@ -1,7 +1,8 @@
+#include "common/LogCapture.h"
+#include "common/Remote.h"
 #include "common/SpotlightReference.h"
 #include "config/LasserControlSetting.h"
 #include "form/floating/FullScreenWidget.h"
-#include "common/LogCapture.h"
 #include "form/floating/Magnifier.h"
 #include "logic/businessLogic/DeviceContext.h"
 
@@ -11,14 +12,6 @@
 #include <QtTest>
 
 namespace {
-// The remote's context with its settings, the way the dispatcher hands it over.
-struct Remote
-{
-    LasserControlSetting setting;
-    DeviceContext context;
-    Remote() { context.setting = &setting; }
-};
-
 QString currentLevel(const LasserControlSetting& s, int mode)
 {
     switch (mode) {

@@ -1,3 +1,4 @@
+#include "common/Remote.h"
 #include "config/LasserControlSetting.h"
 #include "form/floating/FullScreenWidget.h"
 #include "form/floating/Magnifier.h"
@@ -6,15 +7,6 @@
 
 #include <QCursor>
 #include <QtTest>
-
-namespace {
-struct Remote
-{
-    LasserControlSetting setting;
-    DeviceContext context;
-    Remote() { context.setting = &setting; }
-};
-} // namespace
 
 class TestGuiPointerEffects : public QObject
 {

@@ -1,3 +1,4 @@
+#include "common/Remote.h"
 #include "config/LasserControlSetting.h"
 #include "form/floating/ScreenCheck.h"
 #include "form/floating/SubtitleWidget.h"
@@ -6,15 +7,6 @@
 #include <QCursor>
 #include <QLabel>
 #include <QtTest>
-
-namespace {
-struct Remote
-{
-    LasserControlSetting setting;
-    DeviceContext context;
-    Remote() { context.setting = &setting; }
-};
-} // namespace
 
 class TestGuiSubtitle : public QObject
 {

@@ -1,3 +1,4 @@
+#include "common/Remote.h"
 #include "config/LasserControlSetting.h"
 #include "form/floating/SubtitleWidget.h"
 #include "logic/businessLogic/DeviceContext.h"
@@ -9,13 +10,6 @@
 #include <QtTest>
 
 namespace {
-struct Remote
-{
-    LasserControlSetting setting;
-    DeviceContext context;
-    Remote() { context.setting = &setting; }
-};
-
 const QString Ellipsis = QString(QChar(0x2026));
 
 QString longText(const QString& end)
