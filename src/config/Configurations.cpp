@@ -10,8 +10,8 @@ namespace {
 constexpr qint64 LogFileMaxSize = 10 * 1024 * 1024;
 constexpr int LogFileBackups = 20; // the rotation keeps at most ten
 
-const char* const appDirs[] = {"/config",         "/config/setting", "/config/uiConfig", "/config/uiConfig/table",
-                               "/record",         "/record/temp"};
+const char* const appDirs[]
+    = {"/config", "/config/setting", "/config/uiConfig", "/config/uiConfig/table", "/record", "/record/temp"};
 } // namespace
 
 Configurations& Configurations::instance()
@@ -39,7 +39,8 @@ void Configurations::setValue(const QString& key, const QVariant& value)
 
 int Configurations::parseLogLevel(const QString& text)
 {
-    static const struct {
+    static const struct
+    {
         const char* word;
         int level;
     } words[] = {{"off", 6}, {"fatal", 5}, {"error", 4}, {"warn", 3}, {"info", 2}, {"debug", 1}};
@@ -108,5 +109,6 @@ void Configurations::addIgnoreVersion(const QString& version)
 {
     if (version.isEmpty())
         return;
-    setValue(QStringLiteral("/UserSetting/IgnoreVersions"), ignoreVersions() + QLatin1Char('[') + version + QLatin1Char(']'));
+    setValue(QStringLiteral("/UserSetting/IgnoreVersions"),
+        ignoreVersions() + QLatin1Char('[') + version + QLatin1Char(']'));
 }

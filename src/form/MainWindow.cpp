@@ -47,8 +47,8 @@ void MainWindow::createTray()
         raise();
         activateWindow();
     });
-    checkUpdateAction = trayMenu->addAction(tr("&检查更新"), this,
-                                            [] { UpgradeHelper::instance()->checkUpdate(false, false); });
+    checkUpdateAction
+        = trayMenu->addAction(tr("&检查更新"), this, [] { UpgradeHelper::instance()->checkUpdate(false, false); });
     quitAction = trayMenu->addAction(tr("&退出"), this, &MainWindow::quitApplication);
     tray->setContextMenu(trayMenu);
     connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -132,6 +132,6 @@ void MainWindow::updateDeviceList()
     QStringList names;
     for (DeviceContext* context : qAsConst(deviceContexts))
         names << (context->model ? context->model->displayName() : context->device->product);
-    deviceLabel->setText(names.isEmpty() ? tr("请插入翻页笔接收器")
-                                         : tr("已连接: %1").arg(names.join(QStringLiteral(", "))));
+    deviceLabel->setText(
+        names.isEmpty() ? tr("请插入翻页笔接收器") : tr("已连接: %1").arg(names.join(QStringLiteral(", "))));
 }

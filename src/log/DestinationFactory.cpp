@@ -12,8 +12,8 @@ DestinationPtr DestinationFactory::createDebuggerDestination()
     return DestinationPtr(new DebugOutputDestination);
 }
 
-DestinationPtr DestinationFactory::createFileDestination(const QString& filePath, bool enableRotation,
-                                                         qint64 maxSizeBytes, int maxOldLogCount)
+DestinationPtr DestinationFactory::createFileDestination(
+    const QString& filePath, bool enableRotation, qint64 maxSizeBytes, int maxOldLogCount)
 {
     RotationStrategyPtr strategy;
     if (enableRotation) {

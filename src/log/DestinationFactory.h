@@ -8,8 +8,8 @@ class DestinationFactory
 {
 public:
     static DestinationPtr createDebuggerDestination();
-    static DestinationPtr createFileDestination(const QString& filePath, bool enableRotation, qint64 maxSizeBytes,
-                                                int maxOldLogCount);
+    static DestinationPtr createFileDestination(
+        const QString& filePath, bool enableRotation, qint64 maxSizeBytes, int maxOldLogCount);
 };
 
 } // namespace Logging

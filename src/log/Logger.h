@@ -37,7 +37,7 @@ private:
     Q_DISABLE_COPY(Logger)
 
     QMutex mutex;
-    std::atomic<int> currentLevel{InfoLevel};
+    std::atomic<int> currentLevel {InfoLevel};
     QVector<DestinationPtr> destinations;
     bool withTimestamp = true;
     bool withLevelName = true;

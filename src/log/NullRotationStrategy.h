@@ -8,10 +8,10 @@ namespace Logging {
 class NullRotationStrategy : public RotationStrategy
 {
 public:
-    void initFromFile(const QFile&) override {}
-    void addMessageSize(const QString&) override {}
+    void initFromFile(const QFile&) override { }
+    void addMessageSize(const QString&) override { }
     bool shouldRotate() override { return false; }
-    void rotate() override {}
+    void rotate() override { }
     QIODevice::OpenMode openMode() const override { return QIODevice::Truncate; }
 };
 

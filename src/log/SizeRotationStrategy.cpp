@@ -62,8 +62,7 @@ void SizeRotationStrategy::rotate()
         const QString newName = backupName(fileName, i + 1);
         QFile::remove(newName);
         if (!QFile::rename(oldName, newName))
-            reportError(QStringLiteral("QsLog: could not rename backup ") + oldName + QStringLiteral(" to ")
-                        + newName);
+            reportError(QStringLiteral("QsLog: could not rename backup ") + oldName + QStringLiteral(" to ") + newName);
     }
 
     const QString first = backupName(fileName, 1);

@@ -18,7 +18,7 @@ void StartupHelper::selectPlatform()
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return;
     const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
-                         || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+        || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
     if (wayland)
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
@@ -28,8 +28,8 @@ int StartupHelper::installTranslators(const QString& language)
     if (language != QLatin1String("en"))
         return 0;
     int installed = 0;
-    const QString files[] = {QStringLiteral(":/resource/translations/en.qm"),
-                             QStringLiteral("./translations/qt_en.qm")};
+    const QString files[]
+        = {QStringLiteral(":/resource/translations/en.qm"), QStringLiteral("./translations/qt_en.qm")};
     for (const QString& file : files) {
         if (!QFile::exists(file))
             continue;
@@ -57,8 +57,8 @@ void StartupHelper::setApplicationFont()
     // The interface is designed for "Microsoft Yahei"; on other systems the
     // open CJK fonts stand in for it.
     QFont::insertSubstitutions(QStringLiteral("Microsoft Yahei"),
-                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                                QStringLiteral("Droid Sans Fallback")});
+        {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+            QStringLiteral("Droid Sans Fallback")});
     QApplication::setFont(QFont(QStringLiteral("Microsoft Yahei"), 9, QFont::Normal, false));
 }
 

@@ -86,7 +86,7 @@ void AppHelper::setAutoStart(bool enable)
     }
     // An entry that already starts this program hidden is left as it is; any
     // other (another path, a missing "-h", a disabled entry) is rewritten.
-    const QStringList wanted{path, QStringLiteral("-h")};
+    const QStringList wanted {path, QStringLiteral("-h")};
     if (!Autostart::isEnabled(name) || Autostart::commandLine(name) != wanted)
         Autostart::enable(name, path, {QStringLiteral("-h")});
     LOG_TRACE() << "[setAutoStart] setting:" << Autostart::entryPath(name) << ", path :" << path
@@ -135,8 +135,7 @@ bool AppHelper::isEmail(const QString& text)
 
 bool AppHelper::isMobile(const QString& text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^1(3\\d|4[5-9]|5[0-35-9]|6[567]|7[0-8]|8\\d|9[0-35-9])\\d{8}$"));
+    static const QRegularExpression re(QStringLiteral("^1(3\\d|4[5-9]|5[0-35-9]|6[567]|7[0-8]|8\\d|9[0-35-9])\\d{8}$"));
     return matchesWhole(re, text);
 }
 

@@ -43,15 +43,15 @@ public:
         stop();
         buffer.clear();
         process.setProgram(QStringLiteral("/usr/bin/python3"));
-        process.setArguments(QStringList { script(), QStringLiteral("--port"), QStringLiteral("0"),
-                                 QStringLiteral("--quiet"), QStringLiteral("--exit-on-stdin-eof") }
+        process.setArguments(QStringList {script(), QStringLiteral("--port"), QStringLiteral("0"),
+                                 QStringLiteral("--quiet"), QStringLiteral("--exit-on-stdin-eof")}
             + extraArgs);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start();
         if (!process.waitForStarted(timeoutMs))
             return false;
-        static const QRegularExpression line(QStringLiteral("^cloudsim listening on 127\\.0\\.0\\.1:(\\d+)$"),
-            QRegularExpression::MultilineOption);
+        static const QRegularExpression line(
+            QStringLiteral("^cloudsim listening on 127\\.0\\.0\\.1:(\\d+)$"), QRegularExpression::MultilineOption);
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < timeoutMs && process.state() == QProcess::Running) {
@@ -79,11 +79,26 @@ public:
         simPort = 0;
     }
 
-    bool isRunning() const { return simPort != 0 && process.state() == QProcess::Running; }
-    quint16 port() const { return simPort; }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(simPort); }
-    QString serviceBase() const { return baseUrl() + QStringLiteral("/api/"); }
-    QString updateUrl() const { return baseUrl() + QStringLiteral("/getUpdateInfo"); }
+    bool isRunning() const
+    {
+        return simPort != 0 && process.state() == QProcess::Running;
+    }
+    quint16 port() const
+    {
+        return simPort;
+    }
+    QString baseUrl() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(simPort);
+    }
+    QString serviceBase() const
+    {
+        return baseUrl() + QStringLiteral("/api/");
+    }
+    QString updateUrl() const
+    {
+        return baseUrl() + QStringLiteral("/getUpdateInfo");
+    }
 
     // POST of a JSON object to a control path ("/__sim/faults", ...); the answer as an object.
     QJsonObject control(const QString& path, const QJsonObject& json = {}, int* status = nullptr)
@@ -92,10 +107,19 @@ public:
     }
 
     // GET of any path; the raw body, and the HTTP status when asked for.
-    QByteArray getRaw(const QString& path, int* status = nullptr) { return send("GET", path, {}, status); }
-    QJsonObject get(const QString& path, int* status = nullptr) { return toObject(getRaw(path, status)); }
+    QByteArray getRaw(const QString& path, int* status = nullptr)
+    {
+        return send("GET", path, {}, status);
+    }
+    QJsonObject get(const QString& path, int* status = nullptr)
+    {
+        return toObject(getRaw(path, status));
+    }
 
-    void reset() { control(QStringLiteral("/__sim/reset")); }
+    void reset()
+    {
+        control(QStringLiteral("/__sim/reset"));
+    }
 
     // Newest verification code sent to a phone number or e-mail address.
     QString verifyCode(const QString& account)
@@ -108,10 +132,13 @@ public:
     }
 
 private:
-    static QJsonObject toObject(const QByteArray& body) { return QJsonDocument::fromJson(body).object(); }
+    static QJsonObject toObject(const QByteArray& body)
+    {
+        return QJsonDocument::fromJson(body).object();
+    }
 
-    QByteArray send(const QByteArray& verb, const QString& path, const QByteArray& body, int* status,
-        int timeoutMs = 10000)
+    QByteArray send(
+        const QByteArray& verb, const QString& path, const QByteArray& body, int* status, int timeoutMs = 10000)
     {
         QNetworkAccessManager manager;
         manager.setProxy(QNetworkProxy::NoProxy);

@@ -22,15 +22,9 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        appDir.reset(new TestAppDir);
-    }
+    void init() { appDir.reset(new TestAppDir); }
 
-    void cleanup()
-    {
-        appDir.reset();
-    }
+    void cleanup() { appDir.reset(); }
 
     // Without volto.ini every value has its default and no file is created.
     void defaultsWithoutFile()
@@ -73,9 +67,9 @@ private slots:
     void storedValues()
     {
         writeIni({{QStringLiteral("/Setting/Language"), QStringLiteral("en")},
-                  {QStringLiteral("/Debug/EnableDebugUI"), true},
-                  {QStringLiteral("/Debug/AudioValidityTime"), QStringLiteral("abc")},
-                  {QStringLiteral("/UserSetting/DefaultRecordPath"), QString()}});
+            {QStringLiteral("/Debug/EnableDebugUI"), true},
+            {QStringLiteral("/Debug/AudioValidityTime"), QStringLiteral("abc")},
+            {QStringLiteral("/UserSetting/DefaultRecordPath"), QString()}});
         Configurations& config = Configurations::instance();
         config.load();
         QCOMPARE(config.language, QStringLiteral("en"));
@@ -115,8 +109,8 @@ private slots:
     {
         Logging::Logger::instance().clearDestinations();
         Configurations::instance().init();
-        const QStringList dirs{"/log", "/config", "/config/setting", "/config/uiConfig", "/config/uiConfig/table",
-                               "/record", "/record/temp"};
+        const QStringList dirs {"/log", "/config", "/config/setting", "/config/uiConfig", "/config/uiConfig/table",
+            "/record", "/record/temp"};
         for (const QString& dir : dirs)
             QVERIFY2(QFileInfo(appDir->filePath(dir)).isDir(), qPrintable(dir));
         QFile log(appDir->filePath(QStringLiteral("/log/log.txt")));
@@ -127,7 +121,7 @@ private slots:
         QVERIFY(lines.at(0).endsWith(QStringLiteral(" Program started ")));
         QVERIFY(lines.at(1).contains(QStringLiteral(" Built with Qt ")));
         QVERIFY(lines.at(1).endsWith(QStringLiteral(" running on \"%1\" ").arg(qVersion()))
-                || lines.at(1).endsWith(QStringLiteral(" running on %1 ").arg(qVersion())));
+            || lines.at(1).endsWith(QStringLiteral(" running on %1 ").arg(qVersion())));
         Logging::Logger::instance().clearDestinations();
     }
 

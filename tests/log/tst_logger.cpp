@@ -120,7 +120,7 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
                      .match(stamp)
                      .hasMatch(),
-                 qPrintable(stamp));
+            qPrintable(stamp));
         QCOMPARE(record.size(), 6 + 23 + expectedTail.size());
     }
 
@@ -209,13 +209,13 @@ private slots:
         QTest::addColumn<QList<int>>("present");
         QTest::addColumn<QList<int>>("expected"); // backups present afterwards
         QTest::addColumn<QStringList>("contents"); // content of .1, .2, ... afterwards ("" = absent)
-        QTest::newRow("all ten present")
-            << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}
-            << QStringList{"log", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "b9"};
-        QTest::newRow("only 1 and 3") << QList<int>{1, 3} << QList<int>{1, 2, 3}
-                                      << QStringList{"log", "b1", "b3", "", "", "", "", "", "", ""};
-        QTest::newRow("none") << QList<int>{} << QList<int>{1}
-                              << QStringList{"log", "", "", "", "", "", "", "", "", ""};
+        QTest::newRow("all ten present") << QList<int> {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}
+                                         << QList<int> {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}
+                                         << QStringList {"log", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "b9"};
+        QTest::newRow("only 1 and 3") << QList<int> {1, 3} << QList<int> {1, 2, 3}
+                                      << QStringList {"log", "b1", "b3", "", "", "", "", "", "", ""};
+        QTest::newRow("none") << QList<int> {} << QList<int> {1}
+                              << QStringList {"log", "", "", "", "", "", "", "", "", ""};
     }
 
     void rotationShifts()

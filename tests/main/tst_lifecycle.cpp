@@ -59,8 +59,8 @@ private slots:
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config/setting"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("run"))));
         writeOfflineConfig(dir.path());
-        QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                       | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString settingsFile = dir.filePath(QStringLiteral("config/setting/Remote-1.json"));
         {
             QFile file(settingsFile);
@@ -73,7 +73,8 @@ private slots:
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(program(), {QStringLiteral("-h")});
         QVERIFY(app.waitForStarted());
-        QVERIFY2(waitForLog(dir.path(), QStringLiteral("开始初始化hid设备列表监控"), 30000), "the program did not start");
+        QVERIFY2(
+            waitForLog(dir.path(), QStringLiteral("开始初始化hid设备列表监控"), 30000), "the program did not start");
 
         ::kill(pid_t(app.processId()), signalNumber);
         QVERIFY(app.waitForFinished(30000));
@@ -96,8 +97,8 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("run"))));
-        QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                       | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         writeOfflineConfig(dir.path());
         const QString script = dir.filePath(QStringLiteral("receiver.hid"));
         {

@@ -16,12 +16,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("hidden");
-        QTest::newRow("none") << QStringList{"/usr/bin/pelmardesk"} << false;
-        QTest::newRow("lower") << QStringList{"/usr/bin/pelmardesk", "-h"} << true;
-        QTest::newRow("capital") << QStringList{"/usr/bin/pelmardesk", "-H"} << true;
-        QTest::newRow("long form is not it") << QStringList{"pelmardesk", "--h"} << false;
-        QTest::newRow("program path itself") << QStringList{"-h"} << true;
-        QTest::newRow("among others") << QStringList{"pelmardesk", "x", "-H", "y"} << true;
+        QTest::newRow("none") << QStringList {"/usr/bin/pelmardesk"} << false;
+        QTest::newRow("lower") << QStringList {"/usr/bin/pelmardesk", "-h"} << true;
+        QTest::newRow("capital") << QStringList {"/usr/bin/pelmardesk", "-H"} << true;
+        QTest::newRow("long form is not it") << QStringList {"pelmardesk", "--h"} << false;
+        QTest::newRow("program path itself") << QStringList {"-h"} << true;
+        QTest::newRow("among others") << QStringList {"pelmardesk", "x", "-H", "y"} << true;
     }
 
     void hiddenSwitch()
@@ -93,20 +93,20 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QPoint start = window.pos();
 
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(start + QPoint(10, 10)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(start + QPoint(10, 10)), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &press);
         QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(start + QPoint(60, 40)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+            Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &move);
         QCOMPARE(window.pos(), canMove ? start + QPoint(50, 30) : start);
 
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(start + QPoint(60, 40)),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &release);
         const QPoint afterRelease = window.pos();
         QMouseEvent moveAgain(QEvent::MouseMove, QPointF(10, 10), QPointF(start + QPoint(200, 200)), Qt::NoButton,
-                              Qt::NoButton, Qt::NoModifier);
+            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &moveAgain);
         QCOMPARE(window.pos(), afterRelease);
     }

@@ -15,13 +15,15 @@
 
 namespace {
 
-struct Reply {
+struct Reply
+{
     int status = 0;
     QByteArray body;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
 };
 
-Reply send(const QByteArray& verb, const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers)
+Reply send(const QByteArray& verb, const QUrl& url, const QByteArray& body,
+    const QList<QPair<QByteArray, QByteArray>>& headers)
 {
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
@@ -33,7 +35,7 @@ Reply send(const QByteArray& verb, const QUrl& url, const QByteArray& body, cons
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, reply, &QNetworkReply::abort);
     loop.exec();
-    Reply r { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error() };
+    Reply r {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error()};
     delete reply;
     return r;
 }
@@ -75,20 +77,20 @@ private slots:
     void formAndJsonBodiesAsQtSendsThem()
     {
         sim.control(QStringLiteral("/__sim/users"),
-            QJsonObject { { "phone", "13812345678" }, { "password", QStringLiteral("密码 1&2") } });
+            QJsonObject {{"phone", "13812345678"}, {"password", QStringLiteral("密码 1&2")}});
         QUrlQuery form;
         form.addQueryItem(QStringLiteral("password"), QStringLiteral("密码 1&2"));
         form.addQueryItem(QStringLiteral("name"), QStringLiteral("13812345678"));
         Reply login = send("POST", QUrl(sim.serviceBase() + "recordLogin.json"),
-            form.toString(QUrl::FullyEncoded).toUtf8(), { { "Content-Type", "application/x-www-form-urlencoded" } });
+            form.toString(QUrl::FullyEncoded).toUtf8(), {{"Content-Type", "application/x-www-form-urlencoded"}});
         const QJsonObject env = QJsonDocument::fromJson(login.body).object();
         QCOMPARE(env.value("rc").toString(), QStringLiteral("0"));
         const QString uid = QString::number(env.value("data").toObject().value("id").toInt());
 
         Reply saved = send("POST", QUrl(sim.serviceBase() + "editiorSaveRecord"),
-            QJsonDocument(QJsonObject { { "userid", uid }, { "duration", "3" }, { "createTime", "0" } })
+            QJsonDocument(QJsonObject {{"userid", uid}, {"duration", "3"}, {"createTime", "0"}})
                 .toJson(QJsonDocument::Compact),
-            { { "Content-Type", "application/json;charset=utf-8" } });
+            {{"Content-Type", "application/json;charset=utf-8"}});
         QCOMPARE(QJsonDocument::fromJson(saved.body).object().value("rc").toString(), QStringLiteral("0"));
     }
 
@@ -111,8 +113,8 @@ private slots:
         QUrl url(sim.baseUrl());
         url.setPath("/pelmardesk-win/" + key);
         Reply put = send("PUT", url, data,
-            { { "Date", date }, { "Content-MD5", md5 }, { "Content-Type", "audio/wav" },
-                { "Authorization", "OSS " + OssKeyId + ":" + sig } });
+            {{"Date", date}, {"Content-MD5", md5}, {"Content-Type", "audio/wav"},
+                {"Authorization", "OSS " + OssKeyId + ":" + sig}});
         QCOMPARE(put.status, 200);
 
         const qint64 expires = QDateTime::currentSecsSinceEpoch() + 60;
@@ -131,19 +133,19 @@ private slots:
 
     void recognitionUrlWithUnescapedBase64()
     {
-        const QJsonObject param { { "aue", "raw" }, { "auth_id", QString(20, '0') + "a1b2c3d4e5f6" },
-            { "close_delay", "200" }, { "data_type", "audio" }, { "dwa", "wpgs" }, { "interact_mode", "continuous" },
-            { "ptt", "1" }, { "result_level", "complete" }, { "sample_rate", "16000" }, { "scene", "main" },
-            { "vad_bos", "1000" } };
+        const QJsonObject param {{"aue", "raw"}, {"auth_id", QString(20, '0') + "a1b2c3d4e5f6"}, {"close_delay", "200"},
+            {"data_type", "audio"}, {"dwa", "wpgs"}, {"interact_mode", "continuous"}, {"ptt", "1"},
+            {"result_level", "complete"}, {"sample_rate", "16000"}, {"scene", "main"}, {"vad_bos", "1000"}};
         const QByteArray b64 = QJsonDocument(param).toJson(QJsonDocument::Compact).toBase64();
         const QByteArray curtime = QByteArray::number(QDateTime::currentSecsSinceEpoch());
         const QByteArray checksum
             = QCryptographicHash::hash("5e1f7e57a5e1a5e10000cafec10d51b0" + curtime + b64, QCryptographicHash::Sha256)
                   .toHex();
-        const QString url = QStringLiteral("ws://127.0.0.1:%1/v1/aiui?appid=c10d51b0&checksum=%2&curtime=%3&param=%4"
-                                           "&signtype=sha256")
-                                .arg(sim.port())
-                                .arg(QString::fromLatin1(checksum), QString::fromLatin1(curtime), QString::fromLatin1(b64));
+        const QString url
+            = QStringLiteral("ws://127.0.0.1:%1/v1/aiui?appid=c10d51b0&checksum=%2&curtime=%3&param=%4"
+                             "&signtype=sha256")
+                  .arg(sim.port())
+                  .arg(QString::fromLatin1(checksum), QString::fromLatin1(curtime), QString::fromLatin1(b64));
         QWebSocket socket;
         QStringList messages;
         QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& m) { messages << m; });
@@ -171,8 +173,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(int, error);
-        sim.control(QStringLiteral("/__sim/faults"), QJsonObject { { "target", "update" }, { "kind", kind } });
-        Reply r = send("POST", QUrl(sim.updateUrl()), "{}", { { "Content-Type", "application/json" } });
+        sim.control(QStringLiteral("/__sim/faults"), QJsonObject {{"target", "update"}, {"kind", kind}});
+        Reply r = send("POST", QUrl(sim.updateUrl()), "{}", {{"Content-Type", "application/json"}});
         QCOMPARE(int(r.error), error);
     }
 

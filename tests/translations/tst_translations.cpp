@@ -6,7 +6,8 @@
 #include <QtTest>
 
 namespace {
-struct Message {
+struct Message
+{
     QString context;
     QString source;
     QString translation;
@@ -62,9 +63,9 @@ private slots:
         const QString scanned = dir.filePath(QStringLiteral("scan.ts"));
         QProcess lupdate;
         lupdate.setProcessChannelMode(QProcess::MergedChannels);
-        lupdate.start(QStringLiteral("lupdate"), {QStringLiteral("-locations"), QStringLiteral("none"),
-                                                  QStringLiteral("-silent"), sourceDir + QStringLiteral("/src"),
-                                                  QStringLiteral("-ts"), scanned});
+        lupdate.start(QStringLiteral("lupdate"),
+            {QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-silent"),
+                sourceDir + QStringLiteral("/src"), QStringLiteral("-ts"), scanned});
         QVERIFY2(lupdate.waitForFinished(120000), "lupdate did not finish");
         QVERIFY2(lupdate.exitCode() == 0, lupdate.readAll().constData());
 
@@ -85,15 +86,15 @@ private slots:
                 missing << message.context + QStringLiteral(": ") + message.source;
         }
         QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("texts without a finished English translation:\n  ")
-                            + missing.join(QStringLiteral("\n  "))));
+            qPrintable(QStringLiteral("texts without a finished English translation:\n  ")
+                + missing.join(QStringLiteral("\n  "))));
     }
 
     void noUnfinishedEntries()
     {
         QString error;
-        const QVector<Message> inCatalogue =
-            readTs(QStringLiteral(PELMAR_SOURCE_DIR) + QStringLiteral("/translations/en.ts"), &error);
+        const QVector<Message> inCatalogue
+            = readTs(QStringLiteral(PELMAR_SOURCE_DIR) + QStringLiteral("/translations/en.ts"), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QStringList unfinished;
         for (const Message& message : inCatalogue) {

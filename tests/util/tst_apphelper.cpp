@@ -20,27 +20,48 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("email simple") << "email" << "a.b-c_d@example.com" << true;
-        QTest::newRow("email several labels") << "email" << "x@mail.example.co.uk" << true;
-        QTest::newRow("email no dot after at") << "email" << "x@localhost" << false;
-        QTest::newRow("email tld too long") << "email" << "x@example.abcdefg" << false;
-        QTest::newRow("email empty local") << "email" << "@example.com" << false;
-        QTest::newRow("email double dot") << "email" << "x@example..com" << false;
-        QTest::newRow("email blank") << "email" << "x y@example.com" << false;
-        QTest::newRow("mobile 138") << "mobile" << "13812345678" << true;
-        QTest::newRow("mobile 199") << "mobile" << "19912345678" << true;
-        QTest::newRow("mobile second digit 2") << "mobile" << "12812345678" << false;
-        QTest::newRow("mobile 154 refused") << "mobile" << "15412345678" << false;
-        QTest::newRow("mobile 10 digits") << "mobile" << "1381234567" << false;
-        QTest::newRow("mobile 12 digits") << "mobile" << "138123456789" << false;
-        QTest::newRow("int") << "int" << "-42" << true;
-        QTest::newRow("int plus sign") << "int" << "+42" << false;
-        QTest::newRow("int empty") << "int" << "" << false;
-        QTest::newRow("int decimal") << "int" << "4.2" << false;
-        QTest::newRow("double") << "double" << "-4.25" << true;
-        QTest::newRow("double integer") << "double" << "7" << true;
-        QTest::newRow("double trailing point") << "double" << "7." << false;
-        QTest::newRow("double exponent") << "double" << "1e5" << false;
+        QTest::newRow("email simple") << "email"
+                                      << "a.b-c_d@example.com" << true;
+        QTest::newRow("email several labels") << "email"
+                                              << "x@mail.example.co.uk" << true;
+        QTest::newRow("email no dot after at") << "email"
+                                               << "x@localhost" << false;
+        QTest::newRow("email tld too long") << "email"
+                                            << "x@example.abcdefg" << false;
+        QTest::newRow("email empty local") << "email"
+                                           << "@example.com" << false;
+        QTest::newRow("email double dot") << "email"
+                                          << "x@example..com" << false;
+        QTest::newRow("email blank") << "email"
+                                     << "x y@example.com" << false;
+        QTest::newRow("mobile 138") << "mobile"
+                                    << "13812345678" << true;
+        QTest::newRow("mobile 199") << "mobile"
+                                    << "19912345678" << true;
+        QTest::newRow("mobile second digit 2") << "mobile"
+                                               << "12812345678" << false;
+        QTest::newRow("mobile 154 refused") << "mobile"
+                                            << "15412345678" << false;
+        QTest::newRow("mobile 10 digits") << "mobile"
+                                          << "1381234567" << false;
+        QTest::newRow("mobile 12 digits") << "mobile"
+                                          << "138123456789" << false;
+        QTest::newRow("int") << "int"
+                             << "-42" << true;
+        QTest::newRow("int plus sign") << "int"
+                                       << "+42" << false;
+        QTest::newRow("int empty") << "int"
+                                   << "" << false;
+        QTest::newRow("int decimal") << "int"
+                                     << "4.2" << false;
+        QTest::newRow("double") << "double"
+                                << "-4.25" << true;
+        QTest::newRow("double integer") << "double"
+                                        << "7" << true;
+        QTest::newRow("double trailing point") << "double"
+                                               << "7." << false;
+        QTest::newRow("double exponent") << "double"
+                                         << "1e5" << false;
     }
 
     void validators()
@@ -65,11 +86,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("first, other case") << "Code=7&x=1" << "code" << "7";
-        QTest::newRow("last") << "Code=7&x=1" << "x" << "1";
-        QTest::newRow("absent") << "Code=7&x=1" << "y" << "";
-        QTest::newRow("empty value") << "a=&b=2" << "a" << "";
-        QTest::newRow("no ampersand") << "token=abc" << "token" << "abc";
+        QTest::newRow("first, other case") << "Code=7&x=1"
+                                           << "code"
+                                           << "7";
+        QTest::newRow("last") << "Code=7&x=1"
+                              << "x"
+                              << "1";
+        QTest::newRow("absent") << "Code=7&x=1"
+                                << "y"
+                                << "";
+        QTest::newRow("empty value") << "a=&b=2"
+                                     << "a"
+                                     << "";
+        QTest::newRow("no ampersand") << "token=abc"
+                                      << "token"
+                                      << "abc";
     }
 
     void valueOf()
@@ -84,11 +115,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("result");
-        QTest::newRow("full stop") << "。你好" << "你好";
-        QTest::newRow("single comma") << "，" << "";
-        QTest::newRow("only one removed") << "!!hi" << "!hi";
-        QTest::newRow("none") << "hi." << "hi.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("full stop") << "。你好"
+                                   << "你好";
+        QTest::newRow("single comma") << "，"
+                                      << "";
+        QTest::newRow("only one removed") << "!!hi"
+                                          << "!hi";
+        QTest::newRow("none") << "hi."
+                              << "hi.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void trimLeadingPunctuation()

@@ -44,8 +44,7 @@ struct ListenerRig
         const int before = model->events.size();
         const int key = quint8(bytes.at(5));
         backend->report(path, bytes);
-        return QTest::qWaitFor(
-            [&] { return model->events.size() > before && model->events.last().key == key; }, 5000);
+        return QTest::qWaitFor([&] { return model->events.size() > before && model->events.last().key == key; }, 5000);
     }
     QList<int> clickCounts() const
     {

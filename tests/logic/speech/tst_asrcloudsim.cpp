@@ -1,5 +1,5 @@
-#include "common/LogCapture.h"
 #include "common/CloudSim.h"
+#include "common/LogCapture.h"
 #include "common/TestAppDir.h"
 #include "config/Configurations.h"
 #include "config/LasserControlSetting.h"

@@ -1,15 +1,15 @@
-#include "common/LogCapture.h"
 #include "common/CloudSim.h"
+#include "common/LogCapture.h"
 #include "common/TestAppDir.h"
 #include "config/Configurations.h"
 #include "logic/client/BaiduClient.h"
 
 #include <QJsonArray>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include <clocale>

@@ -225,7 +225,7 @@ QString AsrModule::buildUrl()
     if (context && context->setting) {
         const LasserControlSetting* setting = context->setting;
         const QString language = (context->lastActionFlags & Flag_ShowSubtitle) ? setting->subtitle_identifyLanguage
-                                                                               : setting->record_identifyLanguage;
+                                                                                : setting->record_identifyLanguage;
         if (language == QLatin1String("en"))
             scene = QStringLiteral("english");
     }
