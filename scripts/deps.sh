@@ -3,7 +3,7 @@
 #   scripts/deps.sh build|run|test|fuzz ...
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config ccache
+build=(cmake ninja-build g++ pkg-config ccache clang-format
        qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qtmultimedia5-dev
        libqt5websockets5-dev libqt5x11extras5-dev libqt5svg5-dev qttranslations5-l10n
        libhidapi-dev libudev-dev libqrencode-dev libbenchmark-dev)

@@ -10,14 +10,21 @@ seconds=${1:-60}
 build_dir=${PELMAR_FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPELMAR_BUILD_FUZZ=ON -DPELMAR_BUILD_TESTS=OFF -DPELMAR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc)"
-
+# Only the fuzz targets and what they link, not the program.
 shopt -s nullglob
-targets=("$build_dir"/tests/fuzz/fuzz_*)
-if ((${#targets[@]} == 0)); then
+names=()
+for src in tests/fuzz/fuzz_*.cpp; do
+    names+=("$(basename "$src" .cpp)")
+done
+if ((${#names[@]} == 0)); then
     echo "No fuzz targets."
     exit 0
 fi
+cmake --build "$build_dir" -j"$(nproc)" --target "${names[@]}"
+targets=()
+for name in "${names[@]}"; do
+    targets+=("$build_dir/tests/fuzz/$name")
+done
 
 status=0
 for target in "${targets[@]}"; do

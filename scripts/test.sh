@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 
 ./scripts/deps.sh build test fuzz
 
+# Formatting is a gate of its own: it fails fast, before anything is built.
+./scripts/check-format.sh
+
 build_dir=${PELMAR_TEST_BUILD_DIR:-build-asan}
 jobs=$(nproc)
 
