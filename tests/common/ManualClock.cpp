@@ -40,9 +40,8 @@ void ManualClock::advance(qint64 ms)
     for (;;) {
         pending.erase(std::remove_if(pending.begin(), pending.end(), [](const Pending& p) { return p.timer.isNull(); }),
             pending.end());
-        auto next = std::min_element(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
+        auto next = std::min_element(pending.begin(), pending.end(),
+            [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
         if (next == pending.end() || next->due > target)
             break;
         Pending fired = *next;
