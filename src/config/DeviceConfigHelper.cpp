@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonObject>
 #include <QSaveFile>
 
@@ -63,8 +64,15 @@ void DeviceConfigHelper::loadAll()
 {
     DeviceConfigHelper* self = instance();
     const QDir dir(settingDir());
-    // Hidden files too: a key may start with a dot (the file of an empty key is ".json").
-    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    // Only "*.json": an editor's backup ("K.json~", "K.json.bak") holds the
+    // same key with older values and must not be read, let alone written over
+    // the real file. Hidden files too: a key may start with a dot (the file of
+    // an empty key is ".json"). Sorted, so the outcome does not depend on the
+    // order the file system lists the folder in.
+    const QStringList files
+        = dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::Name);
+    // The file each key was read from.
+    QHash<QString, QString> sources;
     for (const QString& fileName : files) {
         const QString path = dir.filePath(fileName);
         QByteArray bytes;
@@ -93,6 +101,14 @@ void DeviceConfigHelper::loadAll()
         setting->fromJson(object);
         LOG_DEBUG() << setting->toJson(true).constData();
         const QString key = setting->serialNumber;
+        // Two files with one key (a copy made by hand): the key's own file
+        // wins, else the first one read.
+        const auto source = sources.constFind(key);
+        if (source != sources.cend() && (*source == fileNameOf(key) || fileName != fileNameOf(key))) {
+            LOG_WARN() << "settings file not used, the key" << key << "is already read from" << *source << ":" << path;
+            continue;
+        }
+        sources.insert(key, fileName);
         self->insert(key, std::move(setting));
     }
 }

@@ -18,8 +18,10 @@ class DeviceConfigHelper
 public:
     static DeviceConfigHelper* instance();
 
-    // Reads every file of the settings folder. A file that is not a JSON object
-    // gives an object with all defaults (key "sn"); no file is changed.
+    // Reads the "*.json" files of the settings folder; other files (backups,
+    // notes) are left alone. A file that is not a JSON object gives an object
+    // with all defaults (key "sn"); no file is changed. When two files hold
+    // one key, the key's own file (settingFile()) wins, else the first by name.
     static void loadAll();
     // The object for `key` (exact text); a new default object whose
     // serialNumber is `key` when there is none yet. Writes nothing.

@@ -92,6 +92,8 @@ private slots:
 
     void loadFile_data();
     void loadFile();
+    void otherFilesIgnored_data();
+    void otherFilesIgnored();
     void unreadableFileKeptWhenReplaced();
     void failedWriteReported();
 
@@ -260,7 +262,6 @@ void TestDeviceSettings::loadFile_data()
         << QVariantMap {{"deviceName", "pen"}};
     QTest::newRow("no key") << "K.json" << QByteArray(R"({"mKey_spotLightRadius":90})") << "sn"
                             << QVariantMap {{"mKey_spotLightRadius", 90}, {"serialNumber", "sn"}};
-    QTest::newRow("any file name") << "notes.txt" << QByteArray(R"({"serialNumber":"T"})") << "T" << QVariantMap {};
     QTest::newRow("hidden file") << ".K.json" << QByteArray(R"({"serialNumber":".K"})") << ".K" << QVariantMap {};
     QTest::newRow("not JSON") << "K.json" << QByteArray("serialNumber=K") << "sn" << QVariantMap {};
     QTest::newRow("empty file") << "K.json" << QByteArray() << "sn" << QVariantMap {};
@@ -343,6 +344,51 @@ void TestDeviceSettings::loadFile()
         }
     }
     QCOMPARE(QFileInfo::exists(DeviceConfigHelper::settingFile(key)), true);
+}
+
+void TestDeviceSettings::otherFilesIgnored_data()
+{
+    QTest::addColumn<QString>("otherName");
+    QTest::addColumn<bool>("withOwnFile"); // K.json is there too
+    QTest::addColumn<QStringList>("keys");
+
+    // An editor's backup or a hand-made copy holds the same key with older values.
+    QTest::newRow("editor backup beside") << "K.json~" << true << QStringList {"K"};
+    QTest::newRow("editor backup alone") << "K.json~" << false << QStringList();
+    QTest::newRow("bak copy") << "K.json.bak" << true << QStringList {"K"};
+    QTest::newRow("bak copy alone") << "K.json.bak" << false << QStringList();
+    QTest::newRow("swap file") << ".K.json.swp" << false << QStringList();
+    QTest::newRow("other suffix") << "notes.txt" << false << QStringList();
+    QTest::newRow("upper-case suffix") << "K.JSON" << false << QStringList();
+    // A JSON copy is read, but the key's own file wins whatever the order.
+    QTest::newRow("json copy sorted first") << "A copy.json" << true << QStringList {"K"};
+    QTest::newRow("json copy sorted last") << "Kopie.json" << true << QStringList {"K"};
+    QTest::newRow("json copy alone") << "K copy.json" << false << QStringList {"K"};
+}
+
+void TestDeviceSettings::otherFilesIgnored()
+{
+    QFETCH(QString, otherName);
+    QFETCH(bool, withOwnFile);
+    QFETCH(QStringList, keys);
+    Fixture f;
+    const QByteArray own = R"({"serialNumber":"K","mKey_cursorRadius":40})";
+    const QByteArray other = R"({"serialNumber":"K","mKey_cursorRadius":99})";
+    if (withOwnFile)
+        writeFile(DeviceConfigHelper::settingDir() + "K.json", own);
+    writeFile(DeviceConfigHelper::settingDir() + otherName, other);
+
+    DeviceConfigHelper::loadAll();
+    QCOMPARE(DeviceConfigHelper::keys(), keys);
+    if (keys.isEmpty())
+        return;
+    QCOMPARE(DeviceConfigHelper::getSetting("K")->mKey_cursorRadius, withOwnFile ? 40 : 99);
+
+    // Saving writes the key's own file and leaves the other one alone.
+    QVERIFY(DeviceConfigHelper::saveAll());
+    QCOMPARE(readFile(DeviceConfigHelper::settingDir() + otherName), other);
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(DeviceConfigHelper::settingDir() + "K.json")).object();
+    QCOMPARE(saved.value("mKey_cursorRadius"), QJsonValue(withOwnFile ? 40 : 99));
 }
 
 void TestDeviceSettings::unreadableFileKeptWhenReplaced()
