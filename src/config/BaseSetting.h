@@ -13,7 +13,7 @@ public:
     static Meta_Class& staticMetaClass();
 
     QString deviceName;
-    // The remote's key: the key of the settings table and the base name of
-    // the settings file.
+    // The remote's key: the key of the settings table; the settings file is
+    // named after it (DeviceConfigHelper::fileNameOf).
     QString serialNumber;
 };

@@ -5,6 +5,7 @@
 #include "util/AppHelper.h"
 #include "util/JsonHelper.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,8 +33,10 @@ QString DeviceConfigHelper::unreadableDir()
 
 QString DeviceConfigHelper::fileNameOf(const QString& key)
 {
-    QString name;
-    name.reserve(key.size() + 5);
+    // Each unit is one character (a surrogate pair counts as one) or one
+    // escape, so that a cut never splits either.
+    QStringList units;
+    units.reserve(key.size());
     for (int i = 0; i < key.size(); ++i) {
         const QChar c = key.at(i);
         const ushort u = c.unicode();
@@ -42,11 +45,32 @@ QString DeviceConfigHelper::fileNameOf(const QString& key)
             unsafe = i == 0 || key.at(i - 1) == QLatin1Char('.')
                 || (i + 1 < key.size() && key.at(i + 1) == QLatin1Char('.'));
         if (unsafe)
-            name += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+            units.append(QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper());
+        else if (c.isHighSurrogate() && i + 1 < key.size() && key.at(i + 1).isLowSurrogate())
+            units.append(key.mid(i++, 2));
         else
-            name += c;
+            units.append(QString(c));
     }
-    return name + QStringLiteral(".json");
+
+    const QString suffix = QStringLiteral(".json");
+    const QString whole = units.join(QString()) + suffix;
+    if (whole.toUtf8().size() <= MaxFileNameBytes)
+        return whole;
+
+    const QString hashed = QLatin1Char('-')
+        + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16))
+        + suffix;
+    const int budget = MaxFileNameBytes - hashed.toUtf8().size();
+    QString prefix;
+    int bytes = 0;
+    for (const QString& unit : qAsConst(units)) {
+        const int size = unit.toUtf8().size();
+        if (bytes + size > budget)
+            break;
+        prefix += unit;
+        bytes += size;
+    }
+    return prefix + hashed;
 }
 
 QString DeviceConfigHelper::settingFile(const QString& key)

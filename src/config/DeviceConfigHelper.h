@@ -41,7 +41,15 @@ public:
     // percent-encoded ("%", "/", "\", control characters, a leading dot and
     // the dots of "..").
     static QString settingFile(const QString& key);
+    // A name whose UTF-8 form would be longer than MaxFileNameBytes (long or
+    // Chinese manufacturer and product strings) is cut, between characters
+    // and escapes, to a prefix followed by "-", the first 16 hex digits of
+    // the SHA-256 of the key's UTF-8 and ".json", so it stays within the
+    // bound, stays the same across runs and differs between keys.
     static QString fileNameOf(const QString& key);
+    // File systems allow 255 bytes; QSaveFile adds a suffix to the name for
+    // its temporary file.
+    static constexpr int MaxFileNameBytes = 200;
 
     // The keys of the table in order.
     static QStringList keys();

@@ -463,6 +463,19 @@ void TestDeviceSettings::hostileKeys_data()
                              << "100%252F.json";
     QTest::newRow("empty") << ""
                            << ".json";
+
+    // Names beyond the bound keep a readable prefix, cut between characters,
+    // and end in a hash of the whole key.
+    QTest::newRow("long at the bound") << QString(195, 'a') << QString(195, 'a') + ".json";
+    QTest::newRow("long one byte over") << QString(196, 'a') << QString(178, 'a') + "-96b864ee9e10a31f.json";
+    QTest::newRow("long ASCII") << QString(300, 'a') << QString(178, 'a') + "-9835fa6bf4e20a9b.json";
+    QTest::newRow("long Chinese") << QString(100, QChar(0x6F14))
+                                  << QString(59, QChar(0x6F14)) + "-b4d6307c89da1bc4.json";
+    QTest::newRow("long beyond the BMP") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(60)
+                                         << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(44)
+            + "-3edc8b988175eabb.json";
+    QTest::newRow("long with escapes") << QString(177, 'a') + QString("/x").repeated(20)
+                                       << QString(177, 'a') + "-f81f9fef4d3db0d3.json";
 }
 
 void TestDeviceSettings::hostileKeys()
@@ -471,6 +484,13 @@ void TestDeviceSettings::hostileKeys()
     QFETCH(QString, fileName);
     Fixture f;
     QCOMPARE(DeviceConfigHelper::fileNameOf(key), fileName);
+    QVERIFY(fileName.toUtf8().size() <= DeviceConfigHelper::MaxFileNameBytes);
+    if (!key.isEmpty()) {
+        // A key differing only in its last character has a file of its own.
+        QString other = key;
+        other[other.size() - 1] = QChar(other.back().unicode() ^ 1);
+        QVERIFY(DeviceConfigHelper::fileNameOf(other) != fileName);
+    }
     DeviceConfigHelper::getSetting(key)->mKey_cursorRadius = 33;
     QVERIFY(DeviceConfigHelper::saveAll());
     QCOMPARE(filesBelow(f.app.path()), QStringList {"config/setting/" + fileName});
