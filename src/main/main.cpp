@@ -21,7 +21,7 @@
 
 int main(int argc, char* argv[])
 {
-    CrashHandler::install("pelmardesk", PELMAR_VERSION);
+    CrashHandler::install(PELMAR_VERSION);
     StartupHelper::selectPlatform();
 
     QApplication app(argc, argv);

@@ -1,5 +1,9 @@
 #include "platform/CrashHandler.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -389,4 +393,18 @@ void CrashHandler::install(const char* appName, const char* version)
         ::sigaction(sig, &action, nullptr);
 
     std::set_terminate(terminateHandler);
+}
+
+void CrashHandler::install(const char* version)
+{
+    install(executableName().constData(), version);
+}
+
+QByteArray CrashHandler::executableName()
+{
+    // Before the application object exists Qt cannot tell the path; the
+    // kernel's link to the executable can.
+    const QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                      : QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return QFile::encodeName(QFileInfo(path).baseName());
 }

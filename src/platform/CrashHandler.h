@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 // Writes a crash report when the process dies of a fatal signal (SIGSEGV,
 // SIGBUS, SIGILL, SIGFPE, SIGABRT) or an uncaught exception, then lets the
 // signal end the process as it would have. The report is
@@ -20,6 +22,15 @@ public:
     // a sane length). Calling it again replaces the names and keeps the
     // handlers.
     static void install(const char* appName, const char* version);
+    // The same with the reports named after the executable (executableName()),
+    // so a renamed copy of the program writes reports under its own name.
+    static void install(const char* version);
+
+    // The base name of the running executable ("pelmardesk" for
+    // /usr/bin/pelmardesk): of QCoreApplication::applicationFilePath() once
+    // the application object exists, of the executable's link in /proc
+    // before. Computed when installing: the handler cannot allocate.
+    static QByteArray executableName();
 
     // The local time of a moment as "yyyy-MM-dd-hh-mm-ss", computed without
     // locks or allocation from the given UTC offset. buffer must hold 20 bytes

@@ -27,7 +27,8 @@ struct ChildRun
     QDateTime endedUtc;
 };
 
-ChildRun runHelper(const QString& workingDir, const QStringList& arguments)
+ChildRun runHelper(
+    const QString& workingDir, const QStringList& arguments, const QString& program = QStringLiteral(PLATFORM_HELPER))
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Under AddressSanitizer the runtime would otherwise be free to treat
@@ -46,7 +47,7 @@ ChildRun runHelper(const QString& workingDir, const QStringList& arguments)
     process.setWorkingDirectory(workingDir);
     ChildRun run;
     run.startedUtc = QDateTime::currentDateTimeUtc();
-    process.start(QStringLiteral(PLATFORM_HELPER), arguments);
+    process.start(program, arguments);
     if (!process.waitForStarted(10000) || !process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();
@@ -63,6 +64,13 @@ QStringList dumpFiles(const QString& dir)
 {
     return QDir(dir).entryList({QStringLiteral("*.dmp")}, QDir::Files);
 }
+
+// The pattern of a report's file name; the time is captured.
+QRegularExpression dumpName(const QString& program)
+{
+    return QRegularExpression(QStringLiteral("^%1 1\\.2\\.3 (\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d)\\.dmp$")
+                                  .arg(QRegularExpression::escape(program)));
+}
 } // namespace
 
 class TestCrashHandler : public QObject
@@ -75,6 +83,8 @@ private slots:
     void localTimeMatchesTheCLibrary();
     void report_data();
     void report();
+    void reportNamedAfterExecutable_data();
+    void reportNamedAfterExecutable();
     void unwritableFolder_data();
     void unwritableFolder();
 };
@@ -170,9 +180,7 @@ void TestCrashHandler::report()
 
     const QStringList dumps = dumpFiles(dir.path());
     QCOMPARE(dumps.size(), 1);
-    const QRegularExpression namePattern(
-        QStringLiteral("^pelmarcrashtest 1\\.2\\.3 (\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d)\\.dmp$"));
-    const QRegularExpressionMatch name = namePattern.match(dumps.first());
+    const QRegularExpressionMatch name = dumpName(QStringLiteral("platform_helper")).match(dumps.first());
     QVERIFY2(name.hasMatch(), qPrintable(dumps.first()));
 
     // The name carries the child's local time (UTC+8).
@@ -187,7 +195,7 @@ void TestCrashHandler::report()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString report = QString::fromUtf8(file.readAll());
 
-    QVERIFY(report.startsWith(QLatin1String("Crash report of pelmarcrashtest 1.2.3\n")));
+    QVERIFY(report.startsWith(QLatin1String("Crash report of platform_helper 1.2.3\n")));
     if (mode != QLatin1String("exception")) {
         static const QHash<int, QString> names {
             {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"}, {SIGFPE, "SIGFPE"}, {SIGABRT, "SIGABRT"}};
@@ -210,6 +218,38 @@ void TestCrashHandler::report()
     const QString map = report.mid(mapAt);
     QVERIFY(map.contains(QRegularExpression(QStringLiteral("\n[0-9a-f]+-[0-9a-f]+ r-xp .*platform_helper\n"))));
     QVERIFY(map.contains(QLatin1String("[stack]")));
+}
+
+void TestCrashHandler::reportNamedAfterExecutable_data()
+{
+    QTest::addColumn<QString>("copyName");
+    QTest::addColumn<QString>("reportName");
+    QTest::newRow("renamed copy") << "volto-presenter"
+                                  << "volto-presenter";
+    QTest::newRow("name with a suffix") << "presenter.bin"
+                                        << "presenter";
+}
+
+// A renamed copy of the program writes reports under its own name.
+void TestCrashHandler::reportNamedAfterExecutable()
+{
+    QFETCH(QString, copyName);
+    QFETCH(QString, reportName);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(copyName);
+    QVERIFY(QFile::copy(QStringLiteral(PLATFORM_HELPER), copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const ChildRun run = runHelper(dir.path(), {QStringLiteral("segv")}, copy);
+    QCOMPARE(run.exitStatus, QProcess::CrashExit);
+    QCOMPARE(run.exitCode, SIGSEGV);
+    const QStringList dumps = dumpFiles(dir.path());
+    QCOMPARE(dumps.size(), 1);
+    QVERIFY2(dumpName(reportName).match(dumps.first()).hasMatch(), qPrintable(dumps.first()));
+    QFile file(dir.filePath(dumps.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readLine() == QStringLiteral("Crash report of %1 1.2.3\n").arg(reportName).toUtf8());
 }
 
 void TestCrashHandler::unwritableFolder_data()

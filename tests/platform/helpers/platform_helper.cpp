@@ -128,7 +128,8 @@ int main(int argc, char* argv[])
     const rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
 
-    CrashHandler::install("pelmarcrashtest", "1.2.3");
+    // Reports are named after the executable, as the program's are.
+    CrashHandler::install("1.2.3");
 
     if (argc > 2 && std::strcmp(argv[2], "--remove-cwd") == 0) {
         char cwd[4096];
