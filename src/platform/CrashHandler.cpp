@@ -1,5 +1,7 @@
 #include "platform/CrashHandler.h"
 
+#include "platform/SignalStackGuard.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +17,6 @@
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr size_t nameCapacity = 128;
-constexpr size_t altStackSize = 256 * 1024;
 constexpr int maxFrames = 128;
 
 // Everything the handler needs is prepared here by install().
@@ -283,20 +283,6 @@ void signalHandler(int sig, siginfo_t* info, void*)
     std::abort();
 }
 
-void installAlternateStack()
-{
-    void* memory = ::mmap(nullptr, altStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return;
-    stack_t stack;
-    std::memset(&stack, 0, sizeof stack);
-    stack.ss_sp = memory;
-    stack.ss_size = altStackSize;
-    if (::sigaltstack(&stack, nullptr) != 0)
-        ::munmap(memory, altStackSize);
-    // On success the stack stays mapped for the life of the process.
-}
-
 void copyName(LineBuilder& builder, const char* text)
 {
     char limited[nameCapacity];
@@ -379,7 +365,10 @@ void CrashHandler::install(const char* appName, const char* version)
     void* warmUp[4];
     ::backtrace(warmUp, 4);
 
-    installAlternateStack();
+    // The installing thread keeps its alternate stack for the life of the
+    // process; other threads get theirs from a SignalStackGuard of their own.
+    static SignalStackGuard* const mainThreadStack = new SignalStackGuard;
+    (void)mainThreadStack;
 
     struct sigaction action;
     std::memset(&action, 0, sizeof action);

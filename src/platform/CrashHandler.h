@@ -9,10 +9,11 @@
 // and holds the signal, the faulting address, a backtrace and the memory map.
 // When the file cannot be created, "dumpFile not vaild" goes to standard error.
 //
-// The handlers run on an alternate signal stack of the installing thread (so a
-// stack overflow of the main thread is reported too) and use only
-// async-signal-safe calls: everything that can be prepared is prepared by
-// install(). Only one report is written per process: an uncaught exception is
+// The handlers run on an alternate signal stack, so a stack overflow is
+// reported too: install() gives the installing thread one, and every other
+// thread the program starts gets its own from a SignalStackGuard. They use
+// only async-signal-safe calls: everything that can be prepared is prepared
+// by install(). Only one report is written per process: an uncaught exception is
 // reported by the terminate handler, and the abort() that follows it ends the
 // process without a second report.
 class CrashHandler

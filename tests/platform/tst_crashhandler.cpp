@@ -34,8 +34,10 @@ ChildRun runHelper(
     // Under AddressSanitizer the runtime would otherwise be free to treat
     // these signals as its own (its report, then _exit), and the handler under
     // test would never write its file: leave all five to the program.
-    const QString sanitizerSignals
-        = QStringLiteral("handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigill=0:handle_sigfpe=0");
+    // Nor may it give threads alternate stacks of its own: the program's
+    // must do.
+    const QString sanitizerSignals = QStringLiteral(
+        "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigill=0:handle_sigfpe=0:use_sigaltstack=0");
     for (const QString& name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")}) {
         const QString current = env.value(name);
         env.insert(name, current.isEmpty() ? sanitizerSignals : current + QLatin1Char(':') + sanitizerSignals);
@@ -149,6 +151,11 @@ void TestCrashHandler::report_data()
     QTest::newRow("null dereference") << "segv" << SIGSEGV << "pelmarCrashTestFault"
                                       << "Fault address: 0x0000000000000040" << QStringList {"code 1 (fault)"};
     QTest::newRow("stack overflow") << "overflow" << SIGSEGV << "pelmarCrashTestRecurse" << anyAddress << QStringList();
+    // The alternate stack of the installing thread does not serve others.
+    QTest::newRow("stack overflow on a thread")
+        << "thread-overflow" << SIGSEGV << "pelmarCrashTestRecurse" << anyAddress << QStringList();
+    QTest::newRow("stack overflow on a device listener")
+        << "listener-overflow" << SIGSEGV << "pelmarCrashTestRecurse" << anyAddress << QStringList();
     QTest::newRow("truncated mapping") << "bus" << SIGBUS << "pelmarCrashTestBus" << anyAddress << QStringList();
     QTest::newRow("illegal instruction") << "ill" << SIGILL << "pelmarCrashTestTrap" << anyAddress << QStringList();
     QTest::newRow("division by zero") << "fpe" << SIGFPE << "pelmarCrashTestDivide" << anyAddress << QStringList();

@@ -7,6 +7,7 @@
 #include "logic/common/hid/HidBackend.h"
 #include "logic/common/hid/HidReport.h"
 #include "logic/device/IDevice.h"
+#include "platform/SignalStackGuard.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -27,6 +28,9 @@ HidDeviceListener::~HidDeviceListener()
 
 void HidDeviceListener::run()
 {
+    // A fault on this thread (a stack overflow included) still gets a crash
+    // report.
+    const SignalStackGuard signalStack;
     if (!context || !context->device || !context->model)
         return;
     HidDevice* device = context->device;

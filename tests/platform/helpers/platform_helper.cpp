@@ -2,10 +2,17 @@
 // chosen way with the crash handler installed, or holds the single-instance
 // lock until it is killed.
 
+#include "logic/businessLogic/DeviceContext.h"
+#include "logic/businessLogic/HidDeviceListener.h"
+#include "logic/common/HidDevice.h"
+#include "logic/common/hid/HidBackend.h"
+#include "logic/device/IDevice.h"
 #include "platform/CrashHandler.h"
+#include "platform/SignalStackGuard.h"
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +60,57 @@ PELMAR_FAULT_FUNCTION int pelmarCrashTestRecurse(int depth)
     return frame[0];
 }
 
+namespace {
+// A thread of the program's own kind, with its guard, that runs out of stack.
+void overflowOnThread()
+{
+    QThread* thread = QThread::create([] {
+        const SignalStackGuard signalStack;
+        sink = pelmarCrashTestRecurse(0);
+    });
+    thread->start();
+    thread->wait();
+}
+
+// A receiver whose first read runs out of stack on the device listener's
+// thread.
+class OverflowingBackend : public HidBackend
+{
+public:
+    hid_device_info* enumerate(unsigned short, unsigned short) override { return nullptr; }
+    void freeEnumeration(hid_device_info*) override { }
+    hid_device* openPath(const char*) override { return nullptr; }
+    int readTimeout(hid_device*, unsigned char*, size_t, int) override { return pelmarCrashTestRecurse(0); }
+    QString error(hid_device*) override { return QString(); }
+    void close(hid_device*) override { }
+    bool accessDenied(const char*) override { return false; }
+};
+
+class SilentModel : public IDevice
+{
+public:
+    using IDevice::IDevice;
+    bool drawTab(int, const QStyleOption*, QPainter*) override { return false; }
+    bool fillName(int, AudioRecordVO*) override { return false; }
+    QString displayName() override { return QString(); }
+    bool handleKey(KeyEvent*) override { return false; }
+};
+
+void overflowOnListener()
+{
+    static OverflowingBackend backend;
+    HidBackend::setInstance(&backend);
+    static char handle;
+    auto* context = new DeviceContext;
+    context->device = new HidDevice;
+    context->device->handle = reinterpret_cast<hid_device*>(&handle);
+    context->model = new SilentModel(context);
+    auto* listener = new HidDeviceListener(context);
+    listener->start();
+    listener->wait();
+}
+} // namespace
+
 PELMAR_FAULT_FUNCTION void pelmarCrashTestDivide()
 {
     sink = dividend / zeroDivisor;
@@ -93,7 +151,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-        "usage: platform_helper segv|overflow|bus|ill|fpe|abort|exception [--remove-cwd]\n"
+        "usage: platform_helper segv|overflow|thread-overflow|listener-overflow|bus|ill|fpe|abort|exception\n"
+        "                       [--remove-cwd]\n"
         "       platform_helper lock <name>\n");
     return 2;
 }
@@ -141,6 +200,10 @@ int main(int argc, char* argv[])
         pelmarCrashTestFault();
     else if (std::strcmp(mode, "overflow") == 0)
         sink = pelmarCrashTestRecurse(0);
+    else if (std::strcmp(mode, "thread-overflow") == 0)
+        overflowOnThread();
+    else if (std::strcmp(mode, "listener-overflow") == 0)
+        overflowOnListener();
     else if (std::strcmp(mode, "bus") == 0)
         pelmarCrashTestBus();
     else if (std::strcmp(mode, "ill") == 0)
