@@ -2,6 +2,7 @@
 
 #include "log/Logger.h"
 #include "platform/Autostart.h"
+#include "util/HardwareAddress.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QNetworkInterface>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -95,15 +95,7 @@ void AppHelper::setAutoStart(bool enable)
 
 QString AppHelper::macAddress()
 {
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& iface : interfaces) {
-        const auto flags = iface.flags();
-        if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning)
-            && !flags.testFlag(QNetworkInterface::IsLoopBack))
-            return iface.hardwareAddress();
-    }
-    LOG_WARN() << "没有获取到有效的mac地址";
-    return QString();
+    return HardwareAddress::current();
 }
 
 QString AppHelper::uuidText()

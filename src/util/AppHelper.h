@@ -29,6 +29,8 @@ public:
     static bool isAutoStart();
     static void setAutoStart(bool enable);
 
+    // This machine's hardware address, "AA:BB:CC:DD:EE:FF"; never empty (see
+    // HardwareAddress).
     static QString macAddress();
     static QString uuidText();
 
