@@ -56,10 +56,30 @@ void AudioFile::start()
     // afresh (and truncated), not kept with the old run's audio.
     if (file->isOpen())
         file->close();
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        LOG_TRACE() << "pcm缓存文件" << file->fileName() << "打开失败";
+    failure.clear();
+    // Unbuffered: a write that fails must fail at the chunk it belongs to,
+    // not at some later flush.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        fail(file->errorString());
+        return;
     }
     LOG_DEBUG() << "start:  open file:" << file->fileName();
+}
+
+void AudioFile::fail(const QString& reason)
+{
+    failure = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+    if (file->isOpen()) {
+        // A chunk written in part may end within a sample; keep whole samples
+        // only. (A device such as /dev/full has no size to cut.)
+        const qint64 frame = captureFormat().bytesPerFrame();
+        const qint64 size = file->size();
+        if (size % frame != 0)
+            file->resize(size - size % frame);
+        file->close();
+    }
+    LOG_ERROR() << "pcm cache file failed, the recording stops here:" << file->fileName() << failure;
+    emit cacheFailed(file->fileName(), failure);
 }
 
 void AudioFile::stop()
@@ -82,8 +102,8 @@ qint64 AudioFile::readData(char*, qint64)
 qint64 AudioFile::writeData(const char* data, qint64 len)
 {
     // The microphone keeps going whatever happens to the cache file.
-    if (file && file->isOpen())
-        file->write(data, len);
+    if (file && file->isOpen() && file->write(data, len) != len)
+        fail(file->errorString());
     if (dataCallback)
         dataCallback(data, len);
     return len;
