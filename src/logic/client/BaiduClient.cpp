@@ -1,6 +1,6 @@
 #include "logic/client/BaiduClient.h"
 
-#include "config/Configurations.h"
+#include "config/ServiceConfig.h"
 #include "log/Logger.h"
 #include "orm/http/DefaultHttpInterceptor.h"
 #include "orm/http/HttpClient.h"
@@ -13,10 +13,6 @@
 #include <QUrl>
 
 namespace {
-const char* const DefaultServiceUrl = "https://itrans.xf-yun.com/v1/its";
-const char* const DefaultAppId = "c10d51b1";
-const char* const DefaultApiKey = "c10d51b17a5e7a5e0000111122223333";
-const char* const DefaultApiSecret = "5ec7e7c10d51b1005ec7e7c10d51b100";
 const char* const ServicePath = "/v1/its";
 
 // A JSON string literal of the text, quotes included.
@@ -52,27 +48,6 @@ BaiduClient& BaiduClient::instance()
 }
 
 BaiduClient::BaiduClient() = default;
-
-QString BaiduClient::serviceUrl()
-{
-    return Configurations::value(QStringLiteral("/Translate/Url"), QString::fromLatin1(DefaultServiceUrl)).toString();
-}
-
-QString BaiduClient::appId()
-{
-    return Configurations::value(QStringLiteral("/Translate/AppId"), QString::fromLatin1(DefaultAppId)).toString();
-}
-
-QString BaiduClient::apiKey()
-{
-    return Configurations::value(QStringLiteral("/Translate/ApiKey"), QString::fromLatin1(DefaultApiKey)).toString();
-}
-
-QString BaiduClient::apiSecret()
-{
-    return Configurations::value(QStringLiteral("/Translate/ApiSecret"), QString::fromLatin1(DefaultApiSecret))
-        .toString();
-}
 
 void BaiduClient::setTransport(Transport newTransport)
 {
@@ -147,8 +122,9 @@ void BaiduClient::translate(const QString& text, const QString& from, const QStr
     if (text.isEmpty())
         return;
     const QString url = QString::fromStdString(
-        signUrl(serviceUrl().toStdString(), apiKey().toStdString(), apiSecret().toStdString(), ServicePath));
-    const QByteArray body = requestBody(appId(), languageCode(from), languageCode(to), text);
+        signUrl(ServiceConfig::translateUrl().toStdString(), ServiceConfig::translateApiKey().toStdString(),
+            ServiceConfig::translateApiSecret().toStdString(), ServicePath));
+    const QByteArray body = requestBody(ServiceConfig::translateAppId(), languageCode(from), languageCode(to), text);
     auto onSuccess = [callback](const QByteArray& reply) { handleReply(reply, callback); };
     auto onFail = [](const QString& error) { LOG_WARN() << error; };
     if (transport)

@@ -47,12 +47,6 @@ public:
     // reply is a successful one; anything else is only logged.
     static void handleReply(const QByteArray& reply, const Callback& callback);
 
-    // Configuration of volto.ini, with compiled-in defaults.
-    static QString serviceUrl();
-    static QString appId();
-    static QString apiKey();
-    static QString apiSecret();
-
     // Replaces the network transport (an empty one restores the default).
     void setTransport(Transport transport);
 

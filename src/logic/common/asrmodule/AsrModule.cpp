@@ -1,7 +1,7 @@
 #include "logic/common/asrmodule/AsrModule.h"
 
-#include "config/Configurations.h"
 #include "config/LasserControlSetting.h"
+#include "config/ServiceConfig.h"
 #include "log/Logger.h"
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/device/VoltoDefines.h"
@@ -17,10 +17,6 @@
 #include <QWebSocket>
 
 namespace {
-const char* const DefaultServiceUrl = "wss://wsapi.xfyun.cn/v1/aiui";
-const char* const DefaultAppId = "c10d51b0";
-const char* const DefaultApiKey = "5e1f7e57a5e1a5e10000cafec10d51b0";
-
 QString actionName(AsrModule::AsrModuleAction action)
 {
     return QString::fromLatin1(QMetaEnum::fromType<AsrModule::AsrModuleAction>().valueToKey(action));
@@ -43,7 +39,7 @@ AsrModule::AsrModule(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<AsrModule::AsrResult>("AsrModule::AsrResult");
-    const QString origin = QStringLiteral("http://") + QUrl(serviceUrl()).host();
+    const QString origin = QStringLiteral("http://") + QUrl(ServiceConfig::asrUrl()).host();
     socket = new QWebSocket(origin, QWebSocketProtocol::Version13);
     connect(socket, &QWebSocket::connected, this, &AsrModule::OnConnected);
     connect(socket, &QWebSocket::disconnected, this, &AsrModule::OnUnConnected);
@@ -55,21 +51,6 @@ AsrModule::~AsrModule()
 {
     socket->disconnect(this);
     delete socket;
-}
-
-QString AsrModule::serviceUrl()
-{
-    return Configurations::value(QStringLiteral("/Asr/Url"), QString::fromLatin1(DefaultServiceUrl)).toString();
-}
-
-QString AsrModule::appId()
-{
-    return Configurations::value(QStringLiteral("/Asr/AppId"), QString::fromLatin1(DefaultAppId)).toString();
-}
-
-QString AsrModule::apiKey()
-{
-    return Configurations::value(QStringLiteral("/Asr/ApiKey"), QString::fromLatin1(DefaultApiKey)).toString();
 }
 
 void AsrModule::setClock(Clock newClock)
@@ -248,12 +229,13 @@ QString AsrModule::buildUrl()
     const QByteArray paramText = QJsonDocument(param).toJson(QJsonDocument::Compact);
     const QString paramBase64 = QString::fromLatin1(paramText.toBase64());
     const QString curtime = QString::number(QDateTime::currentSecsSinceEpoch());
+    const QString apiKey = ServiceConfig::asrApiKey();
     const QString checksum = QString::fromLatin1(
-        QCryptographicHash::hash((apiKey() + curtime + paramBase64).toUtf8(), QCryptographicHash::Sha256).toHex());
+        QCryptographicHash::hash((apiKey + curtime + paramBase64).toUtf8(), QCryptographicHash::Sha256).toHex());
 
-    return serviceUrl() + QStringLiteral("?appid=") + appId() + QStringLiteral("&checksum=") + checksum
-        + QStringLiteral("&curtime=") + curtime + QStringLiteral("&param=") + paramBase64
-        + QStringLiteral("&signtype=sha256");
+    return ServiceConfig::asrUrl() + QStringLiteral("?appid=") + ServiceConfig::asrAppId()
+        + QStringLiteral("&checksum=") + checksum + QStringLiteral("&curtime=") + curtime + QStringLiteral("&param=")
+        + paramBase64 + QStringLiteral("&signtype=sha256");
 }
 
 void AsrModule::OnConnected()

@@ -88,11 +88,6 @@ public:
     // with "0" to 32 characters.
     static QString authId(const QString& macAddress);
 
-    // Configuration of volto.ini, with compiled-in defaults.
-    static QString serviceUrl();
-    static QString appId();
-    static QString apiKey();
-
 signals:
     void handleResult(AsrModule::AsrResult result);
 
