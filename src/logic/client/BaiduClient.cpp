@@ -4,6 +4,7 @@
 #include "log/Logger.h"
 #include "orm/http/DefaultHttpInterceptor.h"
 #include "orm/http/HttpClient.h"
+#include "util/HttpDate.h"
 #include "util/JsonHelper.h"
 
 #include <QJsonArray>
@@ -56,17 +57,7 @@ void BaiduClient::setTransport(Transport newTransport)
 
 std::string BaiduClient::httpDate(const QDateTime& moment)
 {
-    static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    static const char* const months[]
-        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    // An invalid moment has no weekday or month to name: sign the current time.
-    const QDateTime utc = moment.isValid() ? moment.toUTC() : QDateTime::currentDateTimeUtc();
-    const QDate date = utc.date();
-    const QTime time = utc.time();
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[date.dayOfWeek() - 1], date.day(),
-        months[date.month() - 1], date.year(), time.hour(), time.minute(), time.second());
-    return buffer;
+    return HttpDate::format(moment).toStdString();
 }
 
 std::string BaiduClient::signature(
@@ -94,7 +85,7 @@ std::string BaiduClient::signUrl(
     const std::string& url, const std::string& apiKey, const std::string& apiSecret, const std::string& path)
 {
     const std::string result
-        = signUrl(url, apiKey, apiSecret, "POST " + path + " HTTP/1.1", httpDate(QDateTime::currentDateTimeUtc()));
+        = signUrl(url, apiKey, apiSecret, "POST " + path + " HTTP/1.1", HttpDate::now().toStdString());
     LOG_ERROR() << "url:" << QString::fromStdString(result);
     return result;
 }

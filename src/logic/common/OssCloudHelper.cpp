@@ -3,6 +3,7 @@
 #include "config/ServiceConfig.h"
 #include "log/Logger.h"
 #include "logic/common/OssSigner.h"
+#include "util/HttpDate.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -123,7 +124,7 @@ QString OssCloudHelper::upload(const QString& objectKey, const QByteArray& data)
     const OssSigner signer(ServiceConfig::ossAccessKeyId(), ServiceConfig::ossAccessKeySecret());
     const QString contentType = QMimeDatabase().mimeTypeForFile(objectKey, QMimeDatabase::MatchExtension).name();
     const QString contentMd5 = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toBase64());
-    const QString date = OssSigner::httpDate(QDateTime::currentDateTimeUtc());
+    const QString date = HttpDate::now();
 
     QNetworkRequest request(QUrl::fromEncoded(objectUrl(objectKey), QUrl::StrictMode));
     request.setRawHeader("Content-Type", contentType.toLatin1());
