@@ -100,6 +100,20 @@ public:
         return baseUrl() + QStringLiteral("/getUpdateInfo");
     }
 
+    // Object storage as the real service is addressed: the client puts the
+    // bucket before this endpoint's host name ("<bucket>.localhost"). Nothing
+    // resolves such names, so the client reaches them through proxy().
+    QString ossEndpoint() const
+    {
+        return QStringLiteral("http://localhost:%1").arg(simPort);
+    }
+    // The simulator as an HTTP proxy: it serves every request it gets in the
+    // proxy form itself, whatever host the request names.
+    QNetworkProxy proxy() const
+    {
+        return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), simPort);
+    }
+
     // POST of a JSON object to a control path ("/__sim/faults", ...); the answer as an object.
     QJsonObject control(const QString& path, const QJsonObject& json = {}, int* status = nullptr)
     {
