@@ -168,6 +168,26 @@ private slots:
         QCOMPARE(got.body, data);
     }
 
+    // Names the storage refuses never leave the client.
+    void refusedNamesSendNothing_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty") << "";
+        QTest::newRow("leading slash") << "/13800000000/a.wav";
+        QTest::newRow("leading backslash") << "\\13800000000\\a.wav";
+        QTest::newRow("1024 bytes") << QString(1024, QLatin1Char('k'));
+        QTest::newRow("1026 bytes in 342 characters") << QString(342, QChar(0x5f55));
+    }
+    void refusedNamesSendNothing()
+    {
+        QFETCH(QString, key);
+        LogCapture log;
+        QCOMPARE(OssCloudHelper::upload(key, "data"), QString());
+        QCOMPARE(log.count(QStringLiteral("PutObject fail: code: InvalidObjectName")), 1);
+        QCOMPARE(OssCloudHelper::presignedUrl(key, QDateTime::currentSecsSinceEpoch() + 600), QString());
+        QCOMPARE(sim.get(QStringLiteral("/__sim/oss/requests")).value(QLatin1String("requests")).toArray().size(), 0);
+    }
+
     void zeroBytesSendNothing()
     {
         LogCapture log;
