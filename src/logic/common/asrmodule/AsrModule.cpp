@@ -45,6 +45,7 @@ AsrModule::AsrModule(QObject* parent)
     connect(socket, &QWebSocket::disconnected, this, &AsrModule::OnUnConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &AsrModule::OnTextMessageReceived);
     connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, &AsrModule::OnError);
+    connect(socket, &QWebSocket::sslErrors, this, &AsrModule::OnSslErrors);
 }
 
 AsrModule::~AsrModule()
@@ -186,6 +187,8 @@ void AsrModule::openConnection()
     action = ToStart;
     waitingSinceMs = now();
     const QString url = buildUrl();
+    // The same trust as every other request of the program.
+    socket->setSslConfiguration(ServiceConfig::sslConfiguration());
     socket->open(QUrl(url, QUrl::TolerantMode));
     LOG_DEBUG() << "识别服务正在打开连接:" << url;
 }
@@ -261,6 +264,15 @@ void AsrModule::OnError(QAbstractSocket::SocketError error)
         LOG_FATAL() << "识别服务出错:" << error << ", 连接状态:" << socket->state()
                     << ", 识别模块动作:" << actionName(action);
     }
+}
+
+void AsrModule::OnSslErrors(const QList<QSslError>& errors)
+{
+    QStringList texts;
+    for (const QSslError& error : errors)
+        texts << error.errorString();
+    LOG_ERROR() << "识别服务的证书无法验证:" << qUtf8Printable(texts.join(QStringLiteral("; ")))
+                << "(其他证书颁发机构可在" << ServiceConfig::ExtraCaFileKey << "中指定)";
 }
 
 void AsrModule::OnTextMessageReceived(const QString& msg)

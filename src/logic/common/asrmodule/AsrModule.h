@@ -10,6 +10,7 @@
 #include <QMetaType>
 #include <QMutex>
 #include <QObject>
+#include <QSslError>
 #include <QString>
 
 #include <functional>
@@ -96,6 +97,7 @@ public slots:
     void OnUnConnected();
     void OnTextMessageReceived(const QString& msg);
     void OnError(QAbstractSocket::SocketError error);
+    void OnSslErrors(const QList<QSslError>& errors);
 
 private:
     Q_DISABLE_COPY(AsrModule)
