@@ -31,6 +31,14 @@ QVariant Configurations::value(const QString& key, const QVariant& defaultValue)
     return settings.value(key, defaultValue);
 }
 
+QString Configurations::text(const QString& key)
+{
+    const QVariant stored = value(key);
+    if (stored.type() == QVariant::StringList)
+        return stored.toStringList().join(QLatin1Char(',')).trimmed();
+    return stored.toString().trimmed();
+}
+
 void Configurations::setValue(const QString& key, const QVariant& value)
 {
     QSettings settings(iniPath(), QSettings::IniFormat);
@@ -61,12 +69,17 @@ void Configurations::init()
 
 void Configurations::load()
 {
+    // An empty value counts as absent.
     QSettings settings(iniPath(), QSettings::IniFormat);
-    language = settings.value(QStringLiteral("/Setting/Language"), QStringLiteral("zh")).toString();
-    logLevel = parseLogLevel(settings.value(QStringLiteral("/Setting/LogLevel"), QStringLiteral("debug")).toString());
+    language = text(QStringLiteral("/Setting/Language"));
+    if (language.isEmpty())
+        language = QStringLiteral("zh");
+    const QString level = text(QStringLiteral("/Setting/LogLevel"));
+    logLevel = parseLogLevel(level.isEmpty() ? QStringLiteral("debug") : level);
     enableDebugUI = settings.value(QStringLiteral("/Debug/EnableDebugUI"), false).toBool();
-    audioValidityTime = settings.value(QStringLiteral("/Debug/AudioValidityTime"), -1).toInt();
-    defaultRecordPath = settings.value(QStringLiteral("/UserSetting/DefaultRecordPath"), QString()).toString();
+    const QString validity = text(QStringLiteral("/Debug/AudioValidityTime"));
+    audioValidityTime = validity.isEmpty() ? -1 : validity.toInt();
+    defaultRecordPath = text(QStringLiteral("/UserSetting/DefaultRecordPath"));
     if (defaultRecordPath.isEmpty())
         defaultRecordPath = AppHelper::appDir() + QStringLiteral("/record");
 }

@@ -30,6 +30,10 @@ public:
     // Any other key of volto.ini (service endpoints and the like), with the
     // compiled-in default when the key is absent.
     static QVariant value(const QString& key, const QVariant& defaultValue = QVariant());
+    // The text of a key without surrounding blanks; empty when the key is
+    // absent. An unquoted value that QSettings split at its commas is joined
+    // again.
+    static QString text(const QString& key);
     static void setValue(const QString& key, const QVariant& value);
 
     // "off" 6, "fatal" 5, "error" 4, "warn" 3, "info" 2, "debug" 1, else 0;

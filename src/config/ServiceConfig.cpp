@@ -22,20 +22,55 @@ const char* const ServiceConfig::OssTimeoutKey = "/Oss/TimeoutMs";
 const char* const ServiceConfig::HttpTimeoutKey = "/Network/TimeoutMs";
 const char* const ServiceConfig::ExtraCaFileKey = "/Network/ExtraCaFile";
 const char* const ServiceConfig::DownloadFolderKey = "/Update/DownloadFolder";
+const char* const ServiceConfig::AsrUrlKey = "/Asr/Url";
+const char* const ServiceConfig::AsrAppIdKey = "/Asr/AppId";
+const char* const ServiceConfig::AsrApiKeyKey = "/Asr/ApiKey";
+const char* const ServiceConfig::TranslateUrlKey = "/Translate/Url";
+const char* const ServiceConfig::TranslateAppIdKey = "/Translate/AppId";
+const char* const ServiceConfig::TranslateApiKeyKey = "/Translate/ApiKey";
+const char* const ServiceConfig::TranslateApiSecretKey = "/Translate/ApiSecret";
 
 namespace {
+QString stored(const char* key)
+{
+    return Configurations::text(QLatin1String(key));
+}
+
 // An empty value counts as absent.
 QString text(const char* key, const char* defaultValue)
 {
-    const QString value = Configurations::value(QLatin1String(key)).toString().trimmed();
+    const QString value = stored(key);
     return value.isEmpty() ? QString::fromUtf8(defaultValue) : value;
 }
 
 int number(const char* key, int defaultValue, int minimum)
 {
+    const QString value = stored(key);
+    if (value.isEmpty())
+        return defaultValue;
     bool ok = false;
-    const int v = Configurations::value(QLatin1String(key), defaultValue).toInt(&ok);
-    return ok && v >= minimum ? v : defaultValue;
+    const int v = value.toInt(&ok);
+    if (ok && v >= minimum)
+        return v;
+    LOG_WARN() << "Configuration" << key << "is no number of at least" << minimum << ":" << qUtf8Printable(value)
+               << ", using" << defaultValue;
+    return defaultValue;
+}
+
+bool flag(const char* key, bool defaultValue)
+{
+    const QString value = stored(key).toLower();
+    if (value.isEmpty())
+        return defaultValue;
+    if (value == QLatin1String("true") || value == QLatin1String("1") || value == QLatin1String("yes")
+        || value == QLatin1String("on"))
+        return true;
+    if (value == QLatin1String("false") || value == QLatin1String("0") || value == QLatin1String("no")
+        || value == QLatin1String("off"))
+        return false;
+    LOG_WARN() << "Configuration" << key << "is neither true nor false:" << qUtf8Printable(value) << ", using"
+               << (defaultValue ? "true" : "false");
+    return defaultValue;
 }
 } // namespace
 
@@ -91,7 +126,7 @@ QString ServiceConfig::ossAccessKeySecret()
 
 bool ServiceConfig::ossPathStyle()
 {
-    return Configurations::value(QLatin1String(OssPathStyleKey), false).toBool();
+    return flag(OssPathStyleKey, false);
 }
 
 int ServiceConfig::ossTimeoutMs()
@@ -108,7 +143,7 @@ QSslConfiguration ServiceConfig::sslConfiguration()
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    const QString caFile = Configurations::value(QLatin1String(ExtraCaFileKey), QString()).toString();
+    const QString caFile = extraCaFile();
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> certificates = QSslCertificate::fromPath(caFile, QSsl::Pem);
         if (certificates.isEmpty()) {
@@ -120,10 +155,50 @@ QSslConfiguration ServiceConfig::sslConfiguration()
     return config;
 }
 
+QString ServiceConfig::extraCaFile()
+{
+    return text(ExtraCaFileKey, "");
+}
+
 QString ServiceConfig::downloadFolder()
 {
-    const QString configured = Configurations::value(QLatin1String(DownloadFolderKey), QString()).toString();
+    const QString configured = stored(DownloadFolderKey);
     if (!configured.isEmpty())
         return configured;
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+QString ServiceConfig::asrUrl()
+{
+    return text(AsrUrlKey, "wss://wsapi.xfyun.cn/v1/aiui");
+}
+
+QString ServiceConfig::asrAppId()
+{
+    return text(AsrAppIdKey, "c10d51b0");
+}
+
+QString ServiceConfig::asrApiKey()
+{
+    return text(AsrApiKeyKey, "5e1f7e57a5e1a5e10000cafec10d51b0");
+}
+
+QString ServiceConfig::translateUrl()
+{
+    return text(TranslateUrlKey, "https://itrans.xf-yun.com/v1/its");
+}
+
+QString ServiceConfig::translateAppId()
+{
+    return text(TranslateAppIdKey, "c10d51b1");
+}
+
+QString ServiceConfig::translateApiKey()
+{
+    return text(TranslateApiKeyKey, "c10d51b17a5e7a5e0000111122223333");
+}
+
+QString ServiceConfig::translateApiSecret()
+{
+    return text(TranslateApiSecretKey, "5ec7e7c10d51b1005ec7e7c10d51b100");
 }

@@ -4,8 +4,10 @@
 #include <QString>
 
 // Addresses and credentials of the remote services, read from volto.ini with
-// compiled-in defaults. Every value is read when asked for, so a changed
-// configuration takes effect with the next request.
+// compiled-in defaults. This class is the only reader of these keys. Every
+// value is read when asked for, so a changed configuration takes effect with
+// the next request. A value that is empty (or only blanks) counts as absent;
+// a number or flag that cannot be read gives the default as well.
 class ServiceConfig
 {
 public:
@@ -24,6 +26,13 @@ public:
     static const char* const HttpTimeoutKey;
     static const char* const ExtraCaFileKey;
     static const char* const DownloadFolderKey;
+    static const char* const AsrUrlKey;
+    static const char* const AsrAppIdKey;
+    static const char* const AsrApiKeyKey;
+    static const char* const TranslateUrlKey;
+    static const char* const TranslateAppIdKey;
+    static const char* const TranslateApiKeyKey;
+    static const char* const TranslateApiSecretKey;
 
     // Base of the account and record service, ending in "/api/".
     static QString serviceBaseUrl();
@@ -51,7 +60,21 @@ public:
     // ExtraCaFileKey (PEM), with peer verification on.
     static QSslConfiguration sslConfiguration();
 
+    // The file named by ExtraCaFileKey, or an empty string.
+    static QString extraCaFile();
+
     // Where installers are saved: the configured folder, else the user's
     // download folder.
     static QString downloadFolder();
+
+    // Speech recognition: the websocket URL (ws:// or wss://) and the account.
+    static QString asrUrl();
+    static QString asrAppId();
+    static QString asrApiKey();
+
+    // Machine translation: the service URL and the account.
+    static QString translateUrl();
+    static QString translateAppId();
+    static QString translateApiKey();
+    static QString translateApiSecret();
 };

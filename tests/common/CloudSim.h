@@ -11,6 +11,8 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -20,6 +22,7 @@
 // start() launches it on a free port and waits for its "listening" line, the
 // destructor stops it. control() and get() talk to its /__sim/ endpoints with
 // blocking requests (see tools/cloudsim/README.md for every endpoint).
+// startTls() runs it with TLS on its port: the URLs become https and wss.
 class CloudSim
 {
 public:
@@ -39,6 +42,26 @@ public:
     }
 
     bool start(const QStringList& extraArgs = {}, int timeoutMs = 15000)
+    {
+        tlsAuthorities.clear();
+        tls = false;
+        return launch(extraArgs, timeoutMs);
+    }
+
+    // With the server certificate and key (PEM); the helper's own requests
+    // trust the authority in caFile.
+    bool startTls(const QString& certFile, const QString& keyFile, const QString& caFile,
+        const QStringList& extraArgs = {}, int timeoutMs = 15000)
+    {
+        tlsAuthorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        tls = true;
+        return launch(
+            QStringList {QStringLiteral("--tls-cert"), certFile, QStringLiteral("--tls-key"), keyFile} + extraArgs,
+            timeoutMs);
+    }
+
+private:
+    bool launch(const QStringList& extraArgs, int timeoutMs)
     {
         stop();
         buffer.clear();
@@ -67,6 +90,7 @@ public:
         return false;
     }
 
+public:
     void stop()
     {
         if (process.state() != QProcess::NotRunning) {
@@ -89,7 +113,16 @@ public:
     }
     QString baseUrl() const
     {
-        return QStringLiteral("http://127.0.0.1:%1").arg(simPort);
+        return QStringLiteral("%1://127.0.0.1:%2")
+            .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(simPort);
+    }
+    // The recognition websocket.
+    QString asrUrl() const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2/v1/aiui")
+            .arg(tls ? QStringLiteral("wss") : QStringLiteral("ws"))
+            .arg(simPort);
     }
     QString serviceBase() const
     {
@@ -98,6 +131,20 @@ public:
     QString updateUrl() const
     {
         return baseUrl() + QStringLiteral("/getUpdateInfo");
+    }
+
+    // Object storage as the real service is addressed: the client puts the
+    // bucket before this endpoint's host name ("<bucket>.localhost"). Nothing
+    // resolves such names, so the client reaches them through proxy().
+    QString ossEndpoint() const
+    {
+        return QStringLiteral("http://localhost:%1").arg(simPort);
+    }
+    // The simulator as an HTTP proxy: it serves every request it gets in the
+    // proxy form itself, whatever host the request names.
+    QNetworkProxy proxy() const
+    {
+        return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), simPort);
     }
 
     // POST of a JSON object to a control path ("/__sim/faults", ...); the answer as an object.
@@ -143,6 +190,11 @@ private:
         QNetworkAccessManager manager;
         manager.setProxy(QNetworkProxy::NoProxy);
         QNetworkRequest request(QUrl(baseUrl() + path));
+        if (tls) {
+            QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+            trust.addCaCertificates(tlsAuthorities);
+            request.setSslConfiguration(trust);
+        }
         if (!body.isEmpty())
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         QNetworkReply* reply = manager.sendCustomRequest(request, verb, body);
@@ -161,4 +213,6 @@ private:
     QProcess process;
     QByteArray buffer;
     quint16 simPort = 0;
+    bool tls = false;
+    QList<QSslCertificate> tlsAuthorities;
 };

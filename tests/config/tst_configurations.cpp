@@ -49,7 +49,7 @@ private slots:
         QTest::newRow("WARNING") << "WARNING" << 3;
         QTest::newRow("information") << "information" << 2;
         QTest::newRow("trace") << "trace" << 0;
-        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("empty counts as absent") << "" << 1;
         QTest::newRow("FATAL") << "FATAL" << 5;
         QTest::newRow("debug") << "Debug" << 1;
         QTest::newRow("first word wins") << "debug-off" << 6;

@@ -94,16 +94,24 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(saved.body).object().value("rc").toString(), QStringLiteral("0"));
     }
 
+    // The bucket is named by the Host header, as the real service wants it;
+    // path-style addressing only once the simulator allows it.
     void signedObjectPutAndPresignedGet_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::newRow("plain") << "records/a.wav";
-        QTest::newRow("blank") << "records/my recording.wav";
-        QTest::newRow("chinese") << QStringLiteral("records/录音 1.wav");
+        QTest::addColumn<bool>("pathStyle");
+        QTest::newRow("plain") << "records/a.wav" << false;
+        QTest::newRow("blank") << "records/my recording.wav" << false;
+        QTest::newRow("chinese") << QStringLiteral("records/录音 1.wav") << false;
+        QTest::newRow("chinese, path style") << QStringLiteral("records/录音 1.wav") << true;
     }
     void signedObjectPutAndPresignedGet()
     {
         QFETCH(QString, key);
+        QFETCH(bool, pathStyle);
+        if (pathStyle)
+            sim.control(QStringLiteral("/__sim/oss"), QJsonObject {{"allowPathStyle", true}});
+        const QByteArray host = "pelmardesk-win.localhost:" + QByteArray::number(sim.port());
         const QByteArray data = "RIFF-data";
         const QByteArray md5 = QCryptographicHash::hash(data, QCryptographicHash::Md5).toBase64();
         const QByteArray date = httpDate(QDateTime::currentDateTimeUtc()).toLatin1();
@@ -111,10 +119,13 @@ private slots:
         const QByteArray toSign = "PUT\n" + md5 + "\naudio/wav\n" + date + "\n" + resource;
         const QByteArray sig = QMessageAuthenticationCode::hash(toSign, OssSecret, QCryptographicHash::Sha1).toBase64();
         QUrl url(sim.baseUrl());
-        url.setPath("/pelmardesk-win/" + key);
-        Reply put = send("PUT", url, data,
-            {{"Date", date}, {"Content-MD5", md5}, {"Content-Type", "audio/wav"},
-                {"Authorization", "OSS " + OssKeyId + ":" + sig}});
+        url.setPath(pathStyle ? "/pelmardesk-win/" + key : "/" + key);
+        using Headers = QList<QPair<QByteArray, QByteArray>>;
+        const Headers hostHeader = pathStyle ? Headers() : Headers {{"Host", host}};
+        const Headers headers = Headers {{"Date", date}, {"Content-MD5", md5}, {"Content-Type", "audio/wav"},
+                                    {"Authorization", "OSS " + OssKeyId + ":" + sig}}
+            + hostHeader;
+        Reply put = send("PUT", url, data, headers);
         QCOMPARE(put.status, 200);
 
         const qint64 expires = QDateTime::currentSecsSinceEpoch() + 60;
@@ -126,7 +137,7 @@ private slots:
         q.addQueryItem("Expires", QString::number(expires));
         q.addQueryItem("Signature", QString::fromLatin1(QUrl::toPercentEncoding(getSig)));
         url.setQuery(q);
-        Reply get = send("GET", url, {}, {});
+        Reply get = send("GET", url, {}, hostHeader);
         QCOMPARE(get.status, 200);
         QCOMPARE(get.body, data);
     }

@@ -10,7 +10,8 @@ talks to:
   /download/<name>              installer downloads
   /v1/aiui                      speech recognition websocket
   /v1/its                       machine translation
-  /<bucket>/<key>               object storage (path-style)
+  /<key> with Host <bucket>.*   object storage (virtual-host style; path-style
+                                /<bucket>/<key> only with --allow-path-style)
   /__sim/...                    control endpoints for tests (see README.md)
 
 Simulator test credentials (defaults of the options below; they open nothing
@@ -27,20 +28,22 @@ but this simulator and match the application's compiled-in defaults):
 
 Start: /usr/bin/python3 tools/cloudsim/cloudsim.py --port 0
 It prints exactly one line "cloudsim listening on 127.0.0.1:<port>" once it
-accepts connections.
+accepts connections. With --tls-cert and --tls-key the port speaks TLS only
+(https and wss).
 """
 
 import argparse
 import asyncio
 import os
 import signal
+import ssl
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from aiohttp import web  # noqa: E402
 
-from cloudsim_services import asr, clock, faults, oss, store, translate, update, vendor  # noqa: E402
+from cloudsim_services import asr, clock, faults, oss, store, target, translate, update, vendor  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -66,6 +69,8 @@ def parse_args(argv):
     p.add_argument("--oss-secret", default=DEFAULTS["oss_secret"])
     p.add_argument("--oss-bucket", default=DEFAULTS["oss_bucket"])
     p.add_argument("--oss-public-read", action="store_true", help="allow unsigned GET of objects")
+    p.add_argument("--allow-path-style", action="store_true",
+                   help="serve object storage requests addressed /<bucket>/<key> (the real service refuses them)")
     p.add_argument("--asr-appid", default=DEFAULTS["asr_appid"])
     p.add_argument("--asr-key", default=DEFAULTS["asr_key"])
     p.add_argument("--asr-session-limit", type=float, default=60.0,
@@ -78,7 +83,21 @@ def parse_args(argv):
     p.add_argument("--quiet", action="store_true", help="no access log on stderr")
     p.add_argument("--exit-on-stdin-eof", action="store_true",
                    help="stop when standard input closes (the parent process went away)")
-    return p.parse_args(argv)
+    p.add_argument("--tls-cert", help="PEM certificate (chain) of the server: the port speaks TLS only")
+    p.add_argument("--tls-key", help="PEM private key of --tls-cert")
+    args = p.parse_args(argv)
+    if bool(args.tls_cert) != bool(args.tls_key):
+        p.error("--tls-cert and --tls-key go together")
+    return args
+
+
+def tls_context(args):
+    """The server's TLS context, or None without --tls-cert."""
+    if not args.tls_cert:
+        return None
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.tls_cert, args.tls_key)
+    return context
 
 
 def build_app(args):
@@ -90,7 +109,7 @@ def build_app(args):
     async def log_requests(request, handler):
         if not request.path.startswith("/__sim/"):
             entry = {"service": faults.service_of(request.path), "method": request.method,
-                     "path": request.path, "rawPath": request.raw_path, "query": dict(request.query),
+                     "path": request.path, "rawPath": target.raw_target(request), "query": dict(request.query),
                      "contentType": request.headers.get("Content-Type", ""), "body": ""}
             if request.method in ("POST", "PUT") and request.headers.get("Upgrade", "").lower() != "websocket":
                 body = await request.read()
@@ -130,6 +149,7 @@ def build_app(args):
         services["vendor"].fixed_code = None
         services["update"].__init__()
         services["oss"].public_read = args.oss_public_read
+        services["oss"].allow_path_style = args.allow_path_style
         services["oss"].requests.clear()
         services["asr"].reset()
         services["translate"].reset()
@@ -141,15 +161,19 @@ def build_app(args):
         return web.json_response({"offsetSeconds": clock.offset, "now": clock.now()})
 
     async def config(request):
+        base = target.base_url(request)
         return web.json_response({
-            "baseUrl": "http://%s" % request.host,
-            "serviceBase": "http://%s/api/" % request.host,
-            "updateUrl": "http://%s/getUpdateInfo" % request.host,
-            "ossEndpoint": "http://%s" % request.host,
+            "baseUrl": base,
+            "serviceBase": base + "/api/",
+            "updateUrl": base + "/getUpdateInfo",
+            "ossEndpoint": base,
+            "ossPathStyle": services["oss"].allow_path_style,
             "ossBucket": args.oss_bucket, "ossKeyId": args.oss_key_id, "ossSecret": args.oss_secret,
-            "asrUrl": "ws://%s/v1/aiui" % request.host, "asrAppid": args.asr_appid, "asrKey": args.asr_key,
-            "itsUrl": "http://%s/v1/its" % request.host, "itsAppid": args.its_appid, "itsKey": args.its_key,
+            "asrUrl": target.base_url(request, "ws") + "/v1/aiui", "asrAppid": args.asr_appid,
+            "asrKey": args.asr_key,
+            "itsUrl": base + "/v1/its", "itsAppid": args.its_appid, "itsKey": args.its_key,
             "itsSecret": args.its_secret,
+            "tls": request.scheme == "https",
         })
 
     app.router.add_get("/__sim/requests", get_requests)
@@ -160,7 +184,8 @@ def build_app(args):
     app.router.add_post("/__sim/clock", set_clock)
 
     # Object storage takes every path no other service claims; registered last.
-    services["oss"] = oss.Oss(db, args.oss_key_id, args.oss_secret, [args.oss_bucket], args.oss_public_read)
+    services["oss"] = oss.Oss(db, args.oss_key_id, args.oss_secret, [args.oss_bucket], args.oss_public_read,
+                              args.allow_path_style)
     oss.register(app, services["oss"])
     app.router.add_route("*", "/{tail:.*}", services["oss"].handle)
     app["services"] = services
@@ -182,7 +207,7 @@ async def serve(args):
     kwargs = {"access_log": None} if args.quiet else {}
     runner = web.AppRunner(app, handle_signals=False, **kwargs)
     await runner.setup()
-    site = web.TCPSite(runner, "127.0.0.1", args.port, reuse_address=True)
+    site = web.TCPSite(runner, "127.0.0.1", args.port, reuse_address=True, ssl_context=tls_context(args))
     await site.start()
     port = site._server.sockets[0].getsockname()[1]
     sys.stdout.write("cloudsim listening on 127.0.0.1:%d\n" % port)

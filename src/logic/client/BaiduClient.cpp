@@ -1,9 +1,10 @@
 #include "logic/client/BaiduClient.h"
 
-#include "config/Configurations.h"
+#include "config/ServiceConfig.h"
 #include "log/Logger.h"
 #include "orm/http/DefaultHttpInterceptor.h"
 #include "orm/http/HttpClient.h"
+#include "util/HttpDate.h"
 #include "util/JsonHelper.h"
 
 #include <QJsonArray>
@@ -13,10 +14,6 @@
 #include <QUrl>
 
 namespace {
-const char* const DefaultServiceUrl = "https://itrans.xf-yun.com/v1/its";
-const char* const DefaultAppId = "c10d51b1";
-const char* const DefaultApiKey = "c10d51b17a5e7a5e0000111122223333";
-const char* const DefaultApiSecret = "5ec7e7c10d51b1005ec7e7c10d51b100";
 const char* const ServicePath = "/v1/its";
 
 // A JSON string literal of the text, quotes included.
@@ -53,27 +50,6 @@ BaiduClient& BaiduClient::instance()
 
 BaiduClient::BaiduClient() = default;
 
-QString BaiduClient::serviceUrl()
-{
-    return Configurations::value(QStringLiteral("/Translate/Url"), QString::fromLatin1(DefaultServiceUrl)).toString();
-}
-
-QString BaiduClient::appId()
-{
-    return Configurations::value(QStringLiteral("/Translate/AppId"), QString::fromLatin1(DefaultAppId)).toString();
-}
-
-QString BaiduClient::apiKey()
-{
-    return Configurations::value(QStringLiteral("/Translate/ApiKey"), QString::fromLatin1(DefaultApiKey)).toString();
-}
-
-QString BaiduClient::apiSecret()
-{
-    return Configurations::value(QStringLiteral("/Translate/ApiSecret"), QString::fromLatin1(DefaultApiSecret))
-        .toString();
-}
-
 void BaiduClient::setTransport(Transport newTransport)
 {
     transport = std::move(newTransport);
@@ -81,17 +57,7 @@ void BaiduClient::setTransport(Transport newTransport)
 
 std::string BaiduClient::httpDate(const QDateTime& moment)
 {
-    static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    static const char* const months[]
-        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    // An invalid moment has no weekday or month to name: sign the current time.
-    const QDateTime utc = moment.isValid() ? moment.toUTC() : QDateTime::currentDateTimeUtc();
-    const QDate date = utc.date();
-    const QTime time = utc.time();
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[date.dayOfWeek() - 1], date.day(),
-        months[date.month() - 1], date.year(), time.hour(), time.minute(), time.second());
-    return buffer;
+    return HttpDate::format(moment).toStdString();
 }
 
 std::string BaiduClient::signature(
@@ -119,7 +85,7 @@ std::string BaiduClient::signUrl(
     const std::string& url, const std::string& apiKey, const std::string& apiSecret, const std::string& path)
 {
     const std::string result
-        = signUrl(url, apiKey, apiSecret, "POST " + path + " HTTP/1.1", httpDate(QDateTime::currentDateTimeUtc()));
+        = signUrl(url, apiKey, apiSecret, "POST " + path + " HTTP/1.1", HttpDate::now().toStdString());
     LOG_ERROR() << "url:" << QString::fromStdString(result);
     return result;
 }
@@ -147,8 +113,9 @@ void BaiduClient::translate(const QString& text, const QString& from, const QStr
     if (text.isEmpty())
         return;
     const QString url = QString::fromStdString(
-        signUrl(serviceUrl().toStdString(), apiKey().toStdString(), apiSecret().toStdString(), ServicePath));
-    const QByteArray body = requestBody(appId(), languageCode(from), languageCode(to), text);
+        signUrl(ServiceConfig::translateUrl().toStdString(), ServiceConfig::translateApiKey().toStdString(),
+            ServiceConfig::translateApiSecret().toStdString(), ServicePath));
+    const QByteArray body = requestBody(ServiceConfig::translateAppId(), languageCode(from), languageCode(to), text);
     auto onSuccess = [callback](const QByteArray& reply) { handleReply(reply, callback); };
     auto onFail = [](const QString& error) { LOG_WARN() << error; };
     if (transport)

@@ -37,8 +37,7 @@ public:
     // Base64 of HMAC-SHA256 over "host: <host>\ndate: <date>\n<request line>".
     static std::string signature(
         const std::string& host, const std::string& date, const std::string& requestLine, const std::string& apiSecret);
-    // "Tue, 05 Mar 2024 08:01:02 GMT" of a moment, with English names whatever
-    // the locale.
+    // HttpDate::format of the moment.
     static std::string httpDate(const QDateTime& moment);
 
     static QString languageCode(const QString& language);
@@ -46,12 +45,6 @@ public:
     // Reads a reply and calls the callback with the translation when the
     // reply is a successful one; anything else is only logged.
     static void handleReply(const QByteArray& reply, const Callback& callback);
-
-    // Configuration of volto.ini, with compiled-in defaults.
-    static QString serviceUrl();
-    static QString appId();
-    static QString apiKey();
-    static QString apiSecret();
 
     // Replaces the network transport (an empty one restores the default).
     void setTransport(Transport transport);

@@ -3,6 +3,7 @@
 #include "config/ServiceConfig.h"
 #include "log/Logger.h"
 #include "logic/common/OssSigner.h"
+#include "util/HttpDate.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -108,14 +109,28 @@ QByteArray OssCloudHelper::objectUrl(const QString& objectKey)
     return publicBase().toUtf8() + '/' + OssSigner::encodeKey(objectKey);
 }
 
+QString OssCloudHelper::objectKeyProblem(const QString& objectKey)
+{
+    if (objectKey.isEmpty())
+        return QStringLiteral("empty object key");
+    if (objectKey.startsWith(QLatin1Char('/')) || objectKey.startsWith(QLatin1Char('\\')))
+        return QStringLiteral("object key starts with '/' or '\\'");
+    const int bytes = objectKey.toUtf8().size();
+    if (bytes > MaxKeyBytes)
+        return QStringLiteral("object key of %1 bytes, more than %2").arg(bytes).arg(MaxKeyBytes);
+    return QString();
+}
+
 QString OssCloudHelper::upload(const QString& objectKey, const QByteArray& data)
 {
     if (data.isEmpty()) {
         LOG_WARN() << "数据为空";
         return QString();
     }
-    if (objectKey.isEmpty()) {
-        LOG_ERROR() << "PutObject fail: code: InvalidObjectName , message: empty object key ,requestId: ";
+    const QString problem = objectKeyProblem(objectKey);
+    if (!problem.isEmpty()) {
+        LOG_ERROR() << qUtf8Printable(
+            QStringLiteral("PutObject fail: code: InvalidObjectName , message: %1 ,requestId: ").arg(problem));
         return QString();
     }
 
@@ -123,7 +138,7 @@ QString OssCloudHelper::upload(const QString& objectKey, const QByteArray& data)
     const OssSigner signer(ServiceConfig::ossAccessKeyId(), ServiceConfig::ossAccessKeySecret());
     const QString contentType = QMimeDatabase().mimeTypeForFile(objectKey, QMimeDatabase::MatchExtension).name();
     const QString contentMd5 = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toBase64());
-    const QString date = OssSigner::httpDate(QDateTime::currentDateTimeUtc());
+    const QString date = HttpDate::now();
 
     QNetworkRequest request(QUrl::fromEncoded(objectUrl(objectKey), QUrl::StrictMode));
     request.setRawHeader("Content-Type", contentType.toLatin1());
@@ -151,8 +166,9 @@ QString OssCloudHelper::presignedUrl(const QString& objectKey, qint64 expires)
 {
     const QString keyId = ServiceConfig::ossAccessKeyId();
     const QString secret = ServiceConfig::ossAccessKeySecret();
-    if (objectKey.isEmpty() || keyId.isEmpty() || secret.isEmpty() || expires <= 0) {
-        LOG_ERROR() << "上传云端出错!";
+    const QString problem = objectKeyProblem(objectKey);
+    if (!problem.isEmpty() || keyId.isEmpty() || secret.isEmpty() || expires <= 0) {
+        LOG_ERROR() << "上传云端出错!" << qUtf8Printable(problem);
         return QString();
     }
     const OssSigner signer(keyId, secret);

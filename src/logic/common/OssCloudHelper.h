@@ -20,4 +20,11 @@ public:
     static QString publicBase();
     // The object's URL with the key percent-encoded.
     static QByteArray objectUrl(const QString& objectKey);
+
+    // Longest object name the storage accepts, in bytes of UTF-8.
+    static constexpr int MaxKeyBytes = 1023;
+    // Why the storage would refuse the object name, or an empty string: a
+    // name is 1 to MaxKeyBytes bytes of UTF-8 and starts with neither "/" nor
+    // "\".
+    static QString objectKeyProblem(const QString& objectKey);
 };

@@ -1,6 +1,7 @@
 #include "logic/common/OssSigner.h"
 
-#include <QLocale>
+#include "util/HttpDate.h"
+
 #include <QMessageAuthenticationCode>
 
 OssSigner::OssSigner(const QString& accessKeyId, const QString& accessKeySecret)
@@ -40,7 +41,7 @@ QString OssSigner::sign(const QString& secret, const QByteArray& text)
 
 QString OssSigner::httpDate(const QDateTime& time)
 {
-    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+    return HttpDate::format(time);
 }
 
 QByteArray OssSigner::encodeKey(const QString& key)

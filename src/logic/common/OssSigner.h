@@ -20,7 +20,7 @@ public:
     static QString canonicalResource(const QString& bucket, const QString& key);
     // Base64 of HMAC-SHA1(secret, text).
     static QString sign(const QString& secret, const QByteArray& text);
-    // "Thu, 17 Nov 2005 18:49:58 GMT".
+    // HttpDate::format of the moment: "Thu, 17 Nov 2005 18:49:58 GMT".
     static QString httpDate(const QDateTime& time);
     // The key for a URL path: UTF-8, every byte but unreserved ones and "/"
     // percent-encoded.

@@ -1,5 +1,10 @@
 // Object storage: the request signature against the published worked example,
 // key encoding, uploads and signed links against the simulator, and failures.
+//
+// The uploads address the bucket by host name, "<bucket>.localhost:<port>", as
+// the real service is addressed. Nothing resolves that name, so the simulator
+// is also the application's HTTP proxy: the client's request is the one it
+// sends in production, and the name is resolved by the proxy instead of DNS.
 
 #include "common/CloudSim.h"
 #include "common/LogCapture.h"
@@ -41,16 +46,26 @@ class TestOssCloud : public QObject
 private slots:
     void initTestCase()
     {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         QVERIFY2(sim.start(), "simulator did not start");
-        Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey), sim.baseUrl());
-        Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), true);
+        QNetworkProxy::setApplicationProxy(sim.proxy());
     }
     void init()
     {
         sim.reset();
+        Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey), sim.ossEndpoint());
+        Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), QString());
         Configurations::setValue(QLatin1String(ServiceConfig::OssAccessKeySecretKey), QString());
         Configurations::setValue(QLatin1String(ServiceConfig::OssTimeoutKey), QString());
+    }
+    void cleanupTestCase() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
+
+    // Path-style addressing, for a storage that is reached that way: the
+    // simulator allows it only on request.
+    void usePathStyle()
+    {
+        sim.control(QStringLiteral("/__sim/oss"), QJsonObject {{"allowPathStyle", true}});
+        Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey), sim.baseUrl());
+        Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), true);
     }
 
     void signerWorkedExample()
@@ -107,42 +122,70 @@ private slots:
         QFETCH(QString, base);
         Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey), endpoint);
         Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), pathStyle);
-        const QString gotBase = OssCloudHelper::publicBase();
-        const QByteArray url = OssCloudHelper::objectUrl(QStringLiteral("a b.wav"));
-        Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey), sim.baseUrl());
-        Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), true);
-        QCOMPARE(gotBase, base);
-        QCOMPARE(url, base.toUtf8() + "/a%20b.wav");
+        QCOMPARE(OssCloudHelper::publicBase(), base);
+        QCOMPARE(OssCloudHelper::objectUrl(QStringLiteral("a b.wav")), base.toUtf8() + "/a%20b.wav");
     }
 
     void uploadThenSignedLink_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("size");
-        QTest::newRow("key with a blank") << "13800000000/2024-01-01 10_00_00.wav" << 44100;
-        QTest::newRow("non-ascii key") << "录音/会议 一.wav" << 10;
-        QTest::newRow("one byte") << "x+y.bin" << 1;
+        QTest::addColumn<bool>("pathStyle");
+        QTest::newRow("key with a blank") << "13800000000/2024-01-01 10_00_00.wav" << 44100 << false;
+        QTest::newRow("non-ascii key") << "录音/会议 一.wav" << 10 << false;
+        QTest::newRow("one byte") << "x+y.bin" << 1 << false;
+        QTest::newRow("name of 1023 bytes") << QString(341, QChar(0x5f55)) << 3 << false;
+        QTest::newRow("path style, non-ascii key") << "录音/会议 一.wav" << 10 << true;
     }
     void uploadThenSignedLink()
     {
         QFETCH(QString, key);
         QFETCH(int, size);
+        QFETCH(bool, pathStyle);
+        if (pathStyle)
+            usePathStyle();
         QByteArray data;
         for (int i = 0; i < size; ++i)
             data.append(char(i * 7));
         const QString link = OssCloudHelper::upload(key, data);
-        QCOMPARE(link, sim.baseUrl() + QStringLiteral("/pelmardesk-win/") + key);
+        const QString base = pathStyle ? sim.baseUrl() + QStringLiteral("/pelmardesk-win")
+                                       : QStringLiteral("http://pelmardesk-win.localhost:%1").arg(sim.port());
+        QCOMPARE(link, base + QLatin1Char('/') + key);
 
         const QJsonArray objects
             = sim.get(QStringLiteral("/__sim/oss/objects")).value(QLatin1String("objects")).toArray();
         QCOMPARE(objects.size(), 1);
         QCOMPARE(objects[0].toObject().value(QLatin1String("key")).toString(), key);
+        const QJsonArray requests
+            = sim.get(QStringLiteral("/__sim/oss/requests")).value(QLatin1String("requests")).toArray();
+        QCOMPARE(requests.first().toObject().value(QLatin1String("style")).toString(),
+            pathStyle ? QStringLiteral("path") : QStringLiteral("virtual"));
 
         const QString signedLink = OssCloudHelper::presignedUrl(key, QDateTime::currentSecsSinceEpoch() + 600);
         QVERIFY(signedLink.contains(QLatin1String("OSSAccessKeyId=")));
         const Fetched got = fetch(signedLink);
         QCOMPARE(got.status, 200);
         QCOMPARE(got.body, data);
+    }
+
+    // Names the storage refuses never leave the client.
+    void refusedNamesSendNothing_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty") << "";
+        QTest::newRow("leading slash") << "/13800000000/a.wav";
+        QTest::newRow("leading backslash") << "\\13800000000\\a.wav";
+        QTest::newRow("1024 bytes") << QString(1024, QLatin1Char('k'));
+        QTest::newRow("1026 bytes in 342 characters") << QString(342, QChar(0x5f55));
+    }
+    void refusedNamesSendNothing()
+    {
+        QFETCH(QString, key);
+        LogCapture log;
+        QCOMPARE(OssCloudHelper::upload(key, "data"), QString());
+        QCOMPARE(log.count(QStringLiteral("PutObject fail: code: InvalidObjectName")), 1);
+        QCOMPARE(OssCloudHelper::presignedUrl(key, QDateTime::currentSecsSinceEpoch() + 600), QString());
+        QCOMPARE(sim.get(QStringLiteral("/__sim/oss/requests")).value(QLatin1String("requests")).toArray().size(), 0);
     }
 
     void zeroBytesSendNothing()
@@ -165,27 +208,34 @@ private slots:
     void refusedOrBrokenUploads_data()
     {
         QTest::addColumn<QJsonObject>("fault");
-        QTest::addColumn<bool>("wrongSecret");
+        QTest::addColumn<QString>("misconfigured"); // "secret", "path style" or nothing
         QTest::addColumn<QString>("logged");
-        QTest::newRow("wrong secret") << QJsonObject() << true << "code: SignatureDoesNotMatch";
-        QTest::newRow("server error") << QJsonObject {{"target", "oss"}, {"kind", "status"}, {"status", 503}} << false
+        QTest::newRow("wrong secret") << QJsonObject() << "secret"
+                                      << "code: SignatureDoesNotMatch";
+        QTest::newRow("path style where it is not served") << QJsonObject() << "path style"
+                                                           << "code: SecondLevelDomainForbidden";
+        QTest::newRow("server error") << QJsonObject {{"target", "oss"}, {"kind", "status"}, {"status", 503}} << ""
                                       << "code: 503";
-        QTest::newRow("connection dropped")
-            << QJsonObject {{"target", "oss"}, {"kind", "drop"}} << false << "PutObject fail: code: ";
-        QTest::newRow("never answers") << QJsonObject {{"target", "oss"}, {"kind", "hang"}} << false
+        QTest::newRow("connection dropped") << QJsonObject {{"target", "oss"}, {"kind", "drop"}} << ""
+                                            << "PutObject fail: code: ";
+        QTest::newRow("never answers") << QJsonObject {{"target", "oss"}, {"kind", "hang"}} << ""
                                        << "PutObject fail: code: ";
-        QTest::newRow("garbage") << QJsonObject {{"target", "oss"}, {"kind", "garbage"}} << false
+        QTest::newRow("garbage") << QJsonObject {{"target", "oss"}, {"kind", "garbage"}} << ""
                                  << "PutObject fail: code: ";
     }
     void refusedOrBrokenUploads()
     {
         QFETCH(QJsonObject, fault);
-        QFETCH(bool, wrongSecret);
+        QFETCH(QString, misconfigured);
         QFETCH(QString, logged);
         if (!fault.isEmpty())
             sim.control(QStringLiteral("/__sim/faults"), fault);
-        if (wrongSecret)
+        if (misconfigured == QLatin1String("secret"))
             Configurations::setValue(QLatin1String(ServiceConfig::OssAccessKeySecretKey), QStringLiteral("nope"));
+        if (misconfigured == QLatin1String("path style")) {
+            Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey), sim.baseUrl());
+            Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), true);
+        }
         Configurations::setValue(QLatin1String(ServiceConfig::OssTimeoutKey), 700);
         LogCapture log;
         const QString link = OssCloudHelper::upload(QStringLiteral("f.wav"), "data");

@@ -28,7 +28,7 @@ import urllib.parse
 
 from aiohttp import WSMsgType, web
 
-from . import clock
+from . import clock, target
 
 END_MARKER = b"--end--"
 CURTIME_WINDOW = 300
@@ -121,7 +121,7 @@ class Asr:
                            "sid": session["sid"]}, ensure_ascii=False)
 
     async def handle(self, request):
-        raw_query = request.raw_path.partition("?")[2]
+        raw_query = target.raw_query(request)
         query = split_query(raw_query)
         session = {"id": len(self.sessions) + 1, "sid": "awa%08x@sim" % (len(self.sessions) + 1),
                    "query": query, "origin": request.headers.get("Origin", ""), "param": {}, "scene": "",
@@ -232,7 +232,7 @@ def register(app, asr):
         curtime = str(int(knobs.get("curtime", time.time())))
         query = "appid=%s&checksum=%s&curtime=%s&param=%s&signtype=sha256" % (
             knobs.get("appid", asr.appid), checksum(knobs.get("apiKey", asr.api_key), curtime, param), curtime, param)
-        return web.json_response({"url": "ws://%s/v1/aiui?%s" % (request.host, query)})
+        return web.json_response({"url": "%s/v1/aiui?%s" % (target.base_url(request, "ws"), query)})
 
     app.router.add_post("/__sim/asr", settings)
     app.router.add_get("/__sim/asr/sessions", sessions)

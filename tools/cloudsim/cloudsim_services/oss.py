@@ -1,9 +1,19 @@
 """Object storage compatible with the OSS REST interface (signature version 1).
 
-Buckets are addressed path-style, /<bucket>/<key>, because virtual-host names
-under 127.0.0.1 do not resolve; a request whose Host header starts with
-"<bucket>." is accepted virtual-host style as well. Either way the signed
-resource is "/<bucket>/<key>" with the key percent-decoded.
+Buckets are addressed as the real service addresses them, virtual-host
+style: the Host header "<bucket>.<endpoint>" names the bucket and the path is
+"/<key>". A Host that is an IP address or "localhost" (the endpoint itself)
+means path-style addressing, "/<bucket>/<key>", which the real service
+refuses with SecondLevelDomainForbidden; the simulator serves it only when
+allowed (--allow-path-style). Either way the signed resource is
+"/<bucket>/<key>" with the key percent-decoded.
+
+Nothing resolves "<bucket>.localhost" on most machines, so a client reaches a
+virtual-host name by using the simulator as its HTTP proxy: the request then
+arrives in absolute form and the Host header still names the bucket.
+
+Object names follow the service's rules: 1 to 1023 bytes of UTF-8, not
+starting with "/" or "\\".
 
 Authorisation: the header "Authorization: OSS <AccessKeyId>:<Signature>", or a
 presigned URL with the query items OSSAccessKeyId, Expires and Signature.
@@ -16,6 +26,7 @@ import base64
 import email.utils
 import hashlib
 import hmac
+import ipaddress
 import os
 import time
 import urllib.parse
@@ -23,7 +34,7 @@ from xml.sax.saxutils import escape
 
 from aiohttp import web
 
-from . import clock
+from . import clock, target
 
 # Query items that belong to the signed resource.
 SUB_RESOURCES = {
@@ -37,6 +48,7 @@ SUB_RESOURCES = {
 }
 
 SKEW_LIMIT = 15 * 60
+KEY_LIMIT = 1023  # bytes of UTF-8
 
 
 def canonical_headers(headers):
@@ -66,12 +78,13 @@ def sign(secret, text):
     return base64.b64encode(digest).decode("ascii")
 
 
-def presign(endpoint, key_id, secret, bucket, key, expires, verb="GET"):
-    """A presigned path-style link, as tests and the C++ side build it."""
+def presign(endpoint, key_id, secret, bucket, key, expires, verb="GET", virtual=False):
+    """A presigned link, path-style "<endpoint>/<bucket>/<key>" or, virtual,
+    "<endpoint>/<key>" where the endpoint already names the bucket."""
     sig = sign(secret, string_to_sign(verb, "", "", str(expires), "", "/%s/%s" % (bucket, key)))
-    return "%s/%s/%s?OSSAccessKeyId=%s&Expires=%d&Signature=%s" % (
-        endpoint, bucket, urllib.parse.quote(key, safe="/"), key_id, expires,
-        urllib.parse.quote(sig, safe=""))
+    base = endpoint if virtual else "%s/%s" % (endpoint, bucket)
+    return "%s/%s?OSSAccessKeyId=%s&Expires=%d&Signature=%s" % (
+        base, urllib.parse.quote(key, safe="/"), key_id, expires, urllib.parse.quote(sig, safe=""))
 
 
 def request_id():
@@ -87,12 +100,13 @@ def iso_time(ts):
 
 
 class Oss:
-    def __init__(self, store, key_id, secret, buckets, public_read=False):
+    def __init__(self, store, key_id, secret, buckets, public_read=False, allow_path_style=False):
         self.store = store
         self.key_id = key_id
         self.secret = secret
         self.buckets = set(buckets)
         self.public_read = public_read
+        self.allow_path_style = allow_path_style
         self.requests = []
 
     # --- errors -------------------------------------------------------------
@@ -113,16 +127,50 @@ class Oss:
                             headers={"x-oss-request-id": rid, "Server": "AliyunOSS", "Date": http_date()})
 
     # --- addressing -----------------------------------------------------------
+    @staticmethod
+    def host_name(request):
+        """The Host header without port, lower case ("[::1]" without brackets)."""
+        host = request.headers.get("Host", "").strip().lower()
+        if host.startswith("["):
+            return host[1:].partition("]")[0]
+        return host.rpartition(":")[0] if host.count(":") == 1 else host
+
+    @staticmethod
+    def is_endpoint(host):
+        """True for a host that names the service itself rather than a bucket."""
+        if host in ("", "localhost") or "." not in host:
+            return True
+        try:
+            ipaddress.ip_address(host)
+            return True
+        except ValueError:
+            return False
+
     def locate(self, request):
-        """(bucket, key) from the Host header or the path; the key decoded."""
-        raw = request.raw_path.split("?", 1)[0]
-        host = request.headers.get("Host", "").split(":")[0]
-        for bucket in self.buckets:
-            if host.startswith(bucket + "."):
-                return bucket, urllib.parse.unquote(raw.lstrip("/"), encoding="utf-8", errors="strict")
-        path = raw.lstrip("/")
-        bucket, _, key = path.partition("/")
-        return urllib.parse.unquote(bucket), urllib.parse.unquote(key, encoding="utf-8", errors="strict")
+        """(bucket, key, virtual) from the Host header or the path; the key decoded.
+
+        Only the one "/" that separates the key from what precedes it is
+        removed: a key that itself starts with "/" keeps it.
+        """
+        raw = target.raw_path(request)
+        raw = raw[1:] if raw.startswith("/") else raw
+        host = self.host_name(request)
+        if not self.is_endpoint(host):
+            bucket = host.partition(".")[0]
+            return bucket, urllib.parse.unquote(raw, encoding="utf-8", errors="strict"), True
+        bucket, _, key = raw.partition("/")
+        return urllib.parse.unquote(bucket), urllib.parse.unquote(key, encoding="utf-8", errors="strict"), False
+
+    def name_error(self, request, key):
+        """An InvalidObjectName response for a name the service refuses, else None."""
+        if key.startswith("/") or key.startswith("\\"):
+            return self.error(request, 400, "InvalidObjectName",
+                              "The object name must not start with '/' or '\\'.", Key=key)
+        if len(key.encode("utf-8")) > KEY_LIMIT:
+            return self.error(request, 400, "InvalidObjectName",
+                              "The object name is longer than %d bytes." % KEY_LIMIT,
+                              KeyLength=len(key.encode("utf-8")))
+        return None
 
     # --- authorisation ----------------------------------------------------------
     def check_auth(self, request, bucket, key, query_items):
@@ -184,19 +232,24 @@ class Oss:
 
     # --- handler ----------------------------------------------------------------
     async def handle(self, request):
-        raw_query = request.raw_path.partition("?")[2]
-        query_items = urllib.parse.parse_qsl(raw_query, keep_blank_values=True)
-        entry = {"method": request.method, "path": request.raw_path, "headers": dict(request.headers)}
+        query_items = urllib.parse.parse_qsl(target.raw_query(request), keep_blank_values=True)
+        entry = {"method": request.method, "path": target.raw_target(request), "headers": dict(request.headers)}
         self.requests.append(entry)
         try:
-            bucket, key = self.locate(request)
+            bucket, key, virtual = self.locate(request)
         except UnicodeDecodeError:
             return self.error(request, 400, "InvalidObjectName", "The object name is not valid UTF-8.")
-        entry["bucket"], entry["key"] = bucket, key
+        entry["bucket"], entry["key"], entry["style"] = bucket, key, "virtual" if virtual else "path"
         body = await request.read()
+        if not virtual and not self.allow_path_style:
+            return self.error(request, 403, "SecondLevelDomainForbidden",
+                              "Please use virtual hosted style to access.", BucketName=bucket)
         if bucket not in self.buckets:
             return self.error(request, 404, "NoSuchBucket", "The specified bucket does not exist.",
                               BucketName=bucket)
+        refused = self.name_error(request, key)
+        if refused is not None:
+            return refused
         denied = self.check_auth(request, bucket, key, query_items)
         if denied is not None:
             return denied
@@ -253,18 +306,26 @@ def register(app, oss):
         knobs = await request.json()
         if "publicRead" in knobs:
             oss.public_read = bool(knobs["publicRead"])
-        return web.json_response({"publicRead": oss.public_read, "buckets": sorted(oss.buckets)})
+        if "allowPathStyle" in knobs:
+            oss.allow_path_style = bool(knobs["allowPathStyle"])
+        return web.json_response({"publicRead": oss.public_read, "allowPathStyle": oss.allow_path_style,
+                                  "buckets": sorted(oss.buckets)})
 
     async def requests_log(request):
         return web.json_response({"requests": oss.requests})
 
     async def presign_link(request):
         knobs = await request.json()
-        base = "http://%s" % request.host
+        bucket = knobs.get("bucket", next(iter(sorted(oss.buckets))))
+        virtual = not oss.allow_path_style
+        base = target.base_url(request)
+        if virtual:
+            # The bucket's own host name beside the simulator's host and port.
+            scheme, _, authority = base.partition("://")
+            base = "%s://%s.%s" % (scheme, bucket, authority.replace("127.0.0.1", "localhost", 1))
         expires = int(knobs.get("expires", clock.now() + 3600))
-        link = presign(base, knobs.get("keyId", oss.key_id), knobs.get("secret", oss.secret),
-                       knobs.get("bucket", next(iter(sorted(oss.buckets)))), knobs["key"], expires,
-                       knobs.get("verb", "GET"))
+        link = presign(base, knobs.get("keyId", oss.key_id), knobs.get("secret", oss.secret), bucket, knobs["key"],
+                       expires, knobs.get("verb", "GET"), virtual)
         return web.json_response({"url": link})
 
     app.router.add_get("/__sim/oss/objects", objects)

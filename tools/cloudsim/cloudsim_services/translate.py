@@ -31,7 +31,7 @@ import re
 
 from aiohttp import web
 
-from . import clock
+from . import clock, target
 
 from .asr import split_query
 
@@ -90,7 +90,7 @@ class Translate:
         return None
 
     async def handle(self, request):
-        query = split_query(request.raw_path.partition("?")[2])
+        query = split_query(target.raw_query(request))
         raw = await request.read()
         entry = {"query": query, "body": raw.decode("utf-8", "replace"), "code": None}
         self.requests.append(entry)
@@ -156,8 +156,8 @@ def register(app, tr):
             knobs.get("apiKey", tr.api_key), signature(knobs.get("apiSecret", tr.api_secret), sign_text(host, date)))
         auth = base64.b64encode(origin.encode("utf-8")).decode("ascii")
         from urllib.parse import quote
-        return web.json_response({"url": "http://%s/v1/its?authorization=%s&host=%s&date=%s" % (
-            request.host, auth, host, quote(date, safe="-._~"))})
+        return web.json_response({"url": "%s/v1/its?authorization=%s&host=%s&date=%s" % (
+            target.base_url(request), auth, host, quote(date, safe="-._~"))})
 
     app.router.add_post("/__sim/translate", settings)
     app.router.add_get("/__sim/translate/requests", log)

@@ -12,6 +12,8 @@ import re
 
 from aiohttp import web
 
+from . import target
+
 APPID = "Fnujp-Fkqooq-Azucsc"
 
 
@@ -49,7 +51,7 @@ class Update:
         answer = {
             "code": 101,
             "message": "有新版本",
-            "url": offer.get("url") or "http://%s/download/PelmarDesk-%s.exe" % (request.host, offer["version"]),
+            "url": offer.get("url") or "%s/download/PelmarDesk-%s.exe" % (target.base_url(request), offer["version"]),
             "version": offer["version"],
             "title": offer.get("title", "PelmarDesk %s" % offer["version"]),
             "is_mandatory": bool(offer.get("is_mandatory", False)),

@@ -9,8 +9,10 @@ import json
 import os
 import re
 import socket
+import ssl
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 import urllib.parse
@@ -26,10 +28,27 @@ SECRET = "SimulatorTestSecretPelmarDesk0"
 BUCKET = "pelmardesk-win"
 
 
+def http_request(port, method, path, body=None, headers=None, timeout=10, tls_context=None):
+    """(status, headers, body) of one request to 127.0.0.1:port; https with a TLS context."""
+    if tls_context is not None:
+        conn = http.client.HTTPSConnection("127.0.0.1", port, timeout=timeout, context=tls_context)
+    else:
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
+    try:
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        conn.request(method, path, body=body, headers=headers or {})
+        resp = conn.getresponse()
+        return resp.status, dict(resp.getheaders()), resp.read()
+    finally:
+        conn.close()
+
+
 class Sim:
     """The simulator as a subprocess on a free port."""
 
-    def __init__(self, *extra):
+    def __init__(self, *extra, tls_context=None):
+        self.tls_context = tls_context
         self.proc = subprocess.Popen([sys.executable, os.path.join(ROOT, "cloudsim.py"), "--port", "0", "--quiet",
                                       *extra], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         line = self.proc.stdout.readline()
@@ -49,15 +68,7 @@ class Sim:
         self.proc.stdout.close()
 
     def request(self, method, path, body=None, headers=None, timeout=10):
-        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
-        try:
-            if isinstance(body, str):
-                body = body.encode("utf-8")
-            conn.request(method, path, body=body, headers=headers or {})
-            resp = conn.getresponse()
-            return resp.status, dict(resp.getheaders()), resp.read()
-        finally:
-            conn.close()
+        return http_request(self.port, method, path, body, headers, timeout, self.tls_context)
 
     def form(self, op, **params):
         status, _, body = self.request("POST", "/api/" + op, urllib.parse.urlencode(params),
@@ -327,14 +338,30 @@ def oss_date(offset=0):
     return email.utils.formatdate(time.time() + offset, usegmt=True)
 
 
-def oss_put(sim, key, data, secret=SECRET, date=None, ctype="audio/wav", extra=None, key_id=KEY_ID):
+def oss_request(sim, method, target, body=None, headers=None, path_style=False, bucket=BUCKET):
+    """A storage request for target (the encoded key and query), addressed as the real service wants it:
+    Host "<bucket>.localhost:<port>" and the path "/<target>"; or path-style "/<bucket>/<target>"."""
+    headers = dict(headers or {})
+    if path_style:
+        return sim.request(method, "/%s/%s" % (bucket, target), body, headers)
+    headers["Host"] = "%s.localhost:%d" % (bucket, sim.port)
+    return sim.request(method, "/" + target, body, headers)
+
+
+def oss_put(sim, key, data, secret=SECRET, date=None, ctype="audio/wav", extra=None, key_id=KEY_ID,
+            path_style=False):
     """A PUT signed in the header form, the key percent-encoded in the path and signed decoded."""
     date = date or oss_date()
     md5 = base64.b64encode(hashlib.md5(data).digest()).decode()
     hdrs = {"Date": date, "Content-Type": ctype, "Content-MD5": md5, **(extra or {})}
     text = oss.string_to_sign("PUT", md5, ctype, date, oss.canonical_headers(hdrs), "/%s/%s" % (BUCKET, key))
     hdrs["Authorization"] = "OSS %s:%s" % (key_id, oss.sign(secret, text))
-    return sim.request("PUT", "/%s/%s" % (BUCKET, urllib.parse.quote(key)), data, hdrs)
+    return oss_request(sim, "PUT", urllib.parse.quote(key), data, hdrs, path_style)
+
+
+def oss_signed_get(sim, key, expires, path_style=False):
+    link = oss.presign("", KEY_ID, SECRET, BUCKET, key, expires, virtual=True)
+    return oss_request(sim, "GET", link[1:], path_style=path_style)
 
 
 def error_code(body):
@@ -353,7 +380,7 @@ class OssTest(SimTestCase):
         return oss_put(self.sim, key, data, **kw)
 
     def signed_get(self, key, expires):
-        return self.sim.request("GET", oss.presign("", KEY_ID, SECRET, BUCKET, key, expires))
+        return oss_signed_get(self.sim, key, expires)
 
     def error_code(self, body):
         return error_code(body)
@@ -378,9 +405,19 @@ class OssTest(SimTestCase):
              "RequestTimeTooSkewed"),
             ("expired link", lambda: self.signed_get("k.wav", int(time.time()) - 1), 403, "AccessDenied"),
             ("missing key", lambda: self.signed_get("none.wav", int(time.time()) + 60), 404, "NoSuchKey"),
-            ("unsigned get of a private bucket", lambda: self.sim.request("GET", "/%s/k.wav" % BUCKET), 403,
+            ("unsigned get of a private bucket", lambda: oss_request(self.sim, "GET", "k.wav"), 403,
              "AccessDenied"),
-            ("unknown bucket", lambda: self.sim.request("GET", "/other/k.wav"), 404, "NoSuchBucket"),
+            ("unknown bucket", lambda: oss_request(self.sim, "GET", "k.wav", bucket="other"), 404, "NoSuchBucket"),
+            ("path-style addressing", lambda: oss_request(self.sim, "GET", "k.wav", path_style=True), 403,
+             "SecondLevelDomainForbidden"),
+            ("path-style put", lambda: self.put("b.wav", b"x", path_style=True), 403, "SecondLevelDomainForbidden"),
+            ("name starting with a slash", lambda: self.put("/a.wav", b"x"), 400, "InvalidObjectName"),
+            ("name starting with a backslash", lambda: self.put("\\a.wav", b"x"), 400, "InvalidObjectName"),
+            ("name of 1024 bytes", lambda: self.put("k" * 1024, b"x"), 400, "InvalidObjectName"),
+            ("name of 1026 bytes in 342 characters", lambda: self.put("录" * 342, b"x"), 400,
+             "InvalidObjectName"),
+            ("signed get of a name starting with a slash",
+             lambda: self.signed_get("/k.wav", int(time.time()) + 60), 400, "InvalidObjectName"),
         ]
         for name, call, status, code in cases:
             with self.subTest(name):
@@ -393,23 +430,22 @@ class OssTest(SimTestCase):
         self.assertEqual(self.put("a.wav", b"x", date=oss_date(14 * 60))[0], 200)
 
     def test_expired_link_is_reported_before_a_bad_signature(self):
-        status, _, body = self.sim.request("GET", "/%s/k.wav?OSSAccessKeyId=%s&Expires=1&Signature=bad" %
-                                           (BUCKET, KEY_ID))
+        status, _, body = oss_request(self.sim, "GET", "k.wav?OSSAccessKeyId=%s&Expires=1&Signature=bad" % KEY_ID)
         self.assertEqual((status, self.error_code(body)), (403, "AccessDenied"))
         self.assertIn(b"Request has expired", body)
 
     def test_tampered_expiry_breaks_the_signature(self):
         self.put("k.wav", b"1")
-        link = oss.presign("", KEY_ID, SECRET, BUCKET, "k.wav", int(time.time()) + 60)
+        link = oss.presign("", KEY_ID, SECRET, BUCKET, "k.wav", int(time.time()) + 60, virtual=True)
         link = re.sub(r"Expires=(\d+)", lambda m: "Expires=%d" % (int(m.group(1)) + 1000), link)
-        status, _, body = self.sim.request("GET", link)
+        status, _, body = oss_request(self.sim, "GET", link[1:])
         self.assertEqual((status, self.error_code(body)), (403, "SignatureDoesNotMatch"))
 
     def test_wrong_content_md5(self):
         date = oss_date()
         md5 = base64.b64encode(hashlib.md5(b"other").digest()).decode()
         text = oss.string_to_sign("PUT", md5, "", date, "", "/%s/a" % BUCKET)
-        status, _, body = self.sim.request("PUT", "/%s/a" % BUCKET, b"data", {
+        status, _, body = oss_request(self.sim, "PUT", "a", b"data", {
             "Date": date, "Content-MD5": md5, "Content-Type": "",
             "Authorization": "OSS %s:%s" % (KEY_ID, oss.sign(SECRET, text))})
         self.assertEqual((status, self.error_code(body)), (400, "InvalidDigest"))
@@ -417,7 +453,49 @@ class OssTest(SimTestCase):
     def test_public_read_allows_unsigned_get(self):
         self.put("p.wav", b"pub")
         self.sim.control("/__sim/oss", {"publicRead": True})
-        self.assertEqual(self.sim.request("GET", "/%s/p.wav" % BUCKET)[2], b"pub")
+        self.assertEqual(oss_request(self.sim, "GET", "p.wav")[2], b"pub")
+
+    def test_names_at_the_limits_are_stored(self):
+        for name, key in [("1023 bytes", "k" * 1023), ("1023 bytes in 341 characters", "录" * 341),
+                          ("slash and backslash inside", "a/\\b//c"), ("one character", "x")]:
+            with self.subTest(name):
+                self.assertEqual(self.put(key, b"x")[0], 200)
+                self.assertEqual(self.signed_get(key, int(time.time()) + 60)[2], b"x")
+
+    def test_virtual_host_behind_a_proxy(self):
+        """A client that reaches <bucket>.localhost through the simulator as its proxy: absolute-form target."""
+        self.put("p.wav", b"proxied")
+        link = oss.presign("http://%s.localhost:%d" % (BUCKET, self.sim.port), KEY_ID, SECRET, BUCKET, "p.wav",
+                           int(time.time()) + 60, virtual=True)
+        status, _, body = self.sim.request("GET", link, headers={"Host": "%s.localhost:%d" % (BUCKET, self.sim.port)})
+        self.assertEqual((status, body), (200, b"proxied"))
+        self.assertEqual(self.sim.get_json("/__sim/oss/requests")["requests"][-1]["style"], "virtual")
+
+
+class OssPathStyleTest(unittest.TestCase):
+    """Path-style addressing, refused by the real service, is served when the simulator allows it."""
+
+    def test_flag_allows_path_style(self):
+        sim = Sim("--allow-path-style")
+        try:
+            self.assertEqual(oss_put(sim, "a b.wav", b"1", path_style=True)[0], 200)
+            self.assertEqual(oss_signed_get(sim, "a b.wav", int(time.time()) + 60, path_style=True)[2], b"1")
+            self.assertEqual(oss_signed_get(sim, "a b.wav", int(time.time()) + 60)[2], b"1")  # virtual still works
+            status, _, body = oss_put(sim, "/a.wav", b"1", path_style=True)
+            self.assertEqual((status, error_code(body)), (400, "InvalidObjectName"))
+        finally:
+            sim.stop()
+
+    def test_knob_allows_path_style_until_reset(self):
+        sim = Sim()
+        try:
+            self.assertEqual(oss_put(sim, "a.wav", b"1", path_style=True)[0], 403)
+            sim.control("/__sim/oss", {"allowPathStyle": True})
+            self.assertEqual(oss_put(sim, "a.wav", b"1", path_style=True)[0], 200)
+            sim.control("/__sim/reset")
+            self.assertEqual(oss_put(sim, "a.wav", b"1", path_style=True)[0], 403)
+        finally:
+            sim.stop()
 
 
 class ClockTest(SimTestCase):
@@ -425,11 +503,11 @@ class ClockTest(SimTestCase):
 
     def test_skewed_clock_refuses_all_time_checks(self):
         oss_put(self.sim, "k.wav", b"1")
-        link = oss.presign("", KEY_ID, SECRET, BUCKET, "k.wav", int(time.time()) + 600)
+        expires = int(time.time()) + 600
         self.sim.control("/__sim/clock", {"offsetSeconds": 16 * 60})
         status, _, body = oss_put(self.sim, "a.wav", b"x")
         self.assertEqual((status, error_code(body)), (403, "RequestTimeTooSkewed"))
-        status, _, body = self.sim.request("GET", link)
+        status, _, body = oss_signed_get(self.sim, "k.wav", expires)
         self.assertIn(b"Request has expired", body)
         messages, _ = run_asr(asr_url(self.sim.port), [], end=False)
         self.assertEqual(messages[0]["code"], "10105")
@@ -437,7 +515,7 @@ class ClockTest(SimTestCase):
                                         {"Content-Type": "application/json;charset=utf-8"})
         self.assertEqual(status, 403)
         self.sim.control("/__sim/clock", {"offsetSeconds": 0})
-        self.assertEqual(self.sim.request("GET", link)[0], 200)
+        self.assertEqual(oss_signed_get(self.sim, "k.wav", expires)[0], 200)
 
 
 class FaultTest(SimTestCase):
@@ -479,7 +557,7 @@ class FaultTest(SimTestCase):
 
     def test_count_and_targets(self):
         self.sim.control("/__sim/faults", {"target": "oss", "kind": "status", "count": 2})
-        self.assertEqual([self.sim.request("GET", "/%s/x" % BUCKET)[0] for _ in range(3)], [500, 500, 403])
+        self.assertEqual([oss_request(self.sim, "GET", "x")[0] for _ in range(3)], [500, 500, 403])
         self.assertEqual(self.login()[0], 200)  # other services untouched
         self.assertEqual(self.sim.control("/__sim/faults", {"kind": "nope", "target": "oss"}).get("error") is None,
                          False)
@@ -509,7 +587,7 @@ def asr_url(port, scene="main", appid=ASR_APPID, key=ASR_KEY, curtime=None, para
         port, appid, checksum, curtime, param)
 
 
-def run_asr(url, frames, end=True, wait=5.0):
+def run_asr(url, frames, end=True, wait=5.0, tls_context=None):
     """Stream frames, then the end marker; return the text messages and whether the server closed."""
     import asyncio
     import aiohttp
@@ -518,7 +596,7 @@ def run_asr(url, frames, end=True, wait=5.0):
     async def go():
         messages = []
         async with aiohttp.ClientSession() as session:
-            async with session.ws_connect(yarl.URL(url, encoded=True)) as ws:
+            async with session.ws_connect(yarl.URL(url, encoded=True), ssl=tls_context) as ws:
                 for frame in frames:
                     await ws.send_bytes(frame)
                 if end:
@@ -630,6 +708,65 @@ class AsrTest(SimTestCase):
                 return ctx.exception.status
 
         self.assertEqual(asyncio.run(go()), 502)
+
+
+def make_certificates(folder):
+    """A test certificate authority and a server certificate for 127.0.0.1 and localhost signed by it."""
+    def openssl(*args):
+        subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
+
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=cloudsim test CA",
+            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost")
+    with open(os.path.join(folder, "server.ext"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+                "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+            "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+    return tuple(os.path.join(folder, name) for name in ("ca.pem", "server.pem", "server.key"))
+
+
+class TlsTest(unittest.TestCase):
+    """--tls-cert/--tls-key: the one port speaks https and wss."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.ca, cert, key = make_certificates(cls.folder.name)
+        cls.trusting = ssl.create_default_context(cafile=cls.ca)
+        cls.sim = Sim("--tls-cert", cert, "--tls-key", key, tls_context=cls.trusting)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sim.stop()
+        cls.folder.cleanup()
+
+    def test_https_and_wss_for_a_client_that_trusts_the_authority(self):
+        config = self.sim.get_json("/__sim/config")
+        self.assertEqual((config["baseUrl"], config["asrUrl"], config["tls"]),
+                         ("https://127.0.0.1:%d" % self.sim.port, "wss://127.0.0.1:%d/v1/aiui" % self.sim.port, True))
+        self.assertEqual(self.sim.form("recordLogin.json", password="x", name="13812345678")["rc"], "1")
+        messages, closed = run_asr(asr_url(self.sim.port).replace("ws://", "wss://"), [b"\0" * 1280], end=True,
+                                   tls_context=self.trusting)
+        self.assertTrue(closed)
+        self.assertEqual(messages[0]["action"], "started")
+
+    def test_client_without_the_authority_is_refused(self):
+        with self.assertRaises(ssl.SSLCertVerificationError):
+            http_request(self.sim.port, "GET", "/__sim/config", tls_context=ssl.create_default_context())
+
+    def test_plain_http_gets_no_answer(self):
+        with self.assertRaises((http.client.HTTPException, ConnectionError)):
+            http_request(self.sim.port, "GET", "/__sim/config", timeout=5)
+
+    def test_certificate_without_key_is_a_usage_error(self):
+        result = subprocess.run([sys.executable, os.path.join(ROOT, "cloudsim.py"), "--port", "0", "--tls-cert",
+                                 os.path.join(self.folder.name, "server.pem")], capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("--tls-cert and --tls-key go together", result.stderr)
+        self.assertEqual(result.stdout, "")
 
 
 def its_url(port, key=ITS_KEY, secret=ITS_SECRET, date=None, host=None, path="/v1/its"):

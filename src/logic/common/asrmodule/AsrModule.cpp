@@ -1,7 +1,7 @@
 #include "logic/common/asrmodule/AsrModule.h"
 
-#include "config/Configurations.h"
 #include "config/LasserControlSetting.h"
+#include "config/ServiceConfig.h"
 #include "log/Logger.h"
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/device/VoltoDefines.h"
@@ -17,10 +17,6 @@
 #include <QWebSocket>
 
 namespace {
-const char* const DefaultServiceUrl = "wss://wsapi.xfyun.cn/v1/aiui";
-const char* const DefaultAppId = "c10d51b0";
-const char* const DefaultApiKey = "5e1f7e57a5e1a5e10000cafec10d51b0";
-
 QString actionName(AsrModule::AsrModuleAction action)
 {
     return QString::fromLatin1(QMetaEnum::fromType<AsrModule::AsrModuleAction>().valueToKey(action));
@@ -43,33 +39,19 @@ AsrModule::AsrModule(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<AsrModule::AsrResult>("AsrModule::AsrResult");
-    const QString origin = QStringLiteral("http://") + QUrl(serviceUrl()).host();
+    const QString origin = QStringLiteral("http://") + QUrl(ServiceConfig::asrUrl()).host();
     socket = new QWebSocket(origin, QWebSocketProtocol::Version13);
     connect(socket, &QWebSocket::connected, this, &AsrModule::OnConnected);
     connect(socket, &QWebSocket::disconnected, this, &AsrModule::OnUnConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &AsrModule::OnTextMessageReceived);
     connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, &AsrModule::OnError);
+    connect(socket, &QWebSocket::sslErrors, this, &AsrModule::OnSslErrors);
 }
 
 AsrModule::~AsrModule()
 {
     socket->disconnect(this);
     delete socket;
-}
-
-QString AsrModule::serviceUrl()
-{
-    return Configurations::value(QStringLiteral("/Asr/Url"), QString::fromLatin1(DefaultServiceUrl)).toString();
-}
-
-QString AsrModule::appId()
-{
-    return Configurations::value(QStringLiteral("/Asr/AppId"), QString::fromLatin1(DefaultAppId)).toString();
-}
-
-QString AsrModule::apiKey()
-{
-    return Configurations::value(QStringLiteral("/Asr/ApiKey"), QString::fromLatin1(DefaultApiKey)).toString();
 }
 
 void AsrModule::setClock(Clock newClock)
@@ -205,6 +187,8 @@ void AsrModule::openConnection()
     action = ToStart;
     waitingSinceMs = now();
     const QString url = buildUrl();
+    // The same trust as every other request of the program.
+    socket->setSslConfiguration(ServiceConfig::sslConfiguration());
     socket->open(QUrl(url, QUrl::TolerantMode));
     LOG_DEBUG() << "识别服务正在打开连接:" << url;
 }
@@ -248,12 +232,13 @@ QString AsrModule::buildUrl()
     const QByteArray paramText = QJsonDocument(param).toJson(QJsonDocument::Compact);
     const QString paramBase64 = QString::fromLatin1(paramText.toBase64());
     const QString curtime = QString::number(QDateTime::currentSecsSinceEpoch());
+    const QString apiKey = ServiceConfig::asrApiKey();
     const QString checksum = QString::fromLatin1(
-        QCryptographicHash::hash((apiKey() + curtime + paramBase64).toUtf8(), QCryptographicHash::Sha256).toHex());
+        QCryptographicHash::hash((apiKey + curtime + paramBase64).toUtf8(), QCryptographicHash::Sha256).toHex());
 
-    return serviceUrl() + QStringLiteral("?appid=") + appId() + QStringLiteral("&checksum=") + checksum
-        + QStringLiteral("&curtime=") + curtime + QStringLiteral("&param=") + paramBase64
-        + QStringLiteral("&signtype=sha256");
+    return ServiceConfig::asrUrl() + QStringLiteral("?appid=") + ServiceConfig::asrAppId()
+        + QStringLiteral("&checksum=") + checksum + QStringLiteral("&curtime=") + curtime + QStringLiteral("&param=")
+        + paramBase64 + QStringLiteral("&signtype=sha256");
 }
 
 void AsrModule::OnConnected()
@@ -279,6 +264,15 @@ void AsrModule::OnError(QAbstractSocket::SocketError error)
         LOG_FATAL() << "识别服务出错:" << error << ", 连接状态:" << socket->state()
                     << ", 识别模块动作:" << actionName(action);
     }
+}
+
+void AsrModule::OnSslErrors(const QList<QSslError>& errors)
+{
+    QStringList texts;
+    for (const QSslError& error : errors)
+        texts << error.errorString();
+    LOG_ERROR() << "识别服务的证书无法验证:" << qUtf8Printable(texts.join(QStringLiteral("; ")))
+                << "(其他证书颁发机构可在" << ServiceConfig::ExtraCaFileKey << "中指定)";
 }
 
 void AsrModule::OnTextMessageReceived(const QString& msg)

@@ -10,6 +10,7 @@
 #include <QMetaType>
 #include <QMutex>
 #include <QObject>
+#include <QSslError>
 #include <QString>
 
 #include <functional>
@@ -88,11 +89,6 @@ public:
     // with "0" to 32 characters.
     static QString authId(const QString& macAddress);
 
-    // Configuration of volto.ini, with compiled-in defaults.
-    static QString serviceUrl();
-    static QString appId();
-    static QString apiKey();
-
 signals:
     void handleResult(AsrModule::AsrResult result);
 
@@ -101,6 +97,7 @@ public slots:
     void OnUnConnected();
     void OnTextMessageReceived(const QString& msg);
     void OnError(QAbstractSocket::SocketError error);
+    void OnSslErrors(const QList<QSslError>& errors);
 
 private:
     Q_DISABLE_COPY(AsrModule)
