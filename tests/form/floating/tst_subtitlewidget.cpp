@@ -98,8 +98,16 @@ void TestSubtitleWidget::elidesAtTheLeft()
     // out of sight.
     QLabel* label1 = bar.textLabel();
     QLabel* label2 = bar.translationLabel();
-    QVERIFY(m1.horizontalAdvance(line1) <= label1->contentsRect().width() - 2 * label1->margin());
+    const int room1 = label1->contentsRect().width() - 2 * label1->margin();
+    QVERIFY(m1.horizontalAdvance(line1) <= room1);
     QVERIFY(m2.horizontalAdvance(line2) <= label2->contentsRect().width() - 2 * label2->margin());
+    // The translated line ends 20 pixels before the recognised line's room,
+    // and both use their room up to the last character that fits.
+    const int room2 = room1 - 20;
+    QVERIFY2(m2.horizontalAdvance(line2) <= room2,
+        qPrintable(QStringLiteral("translated line %1 px, room %2 px").arg(m2.horizontalAdvance(line2)).arg(room2)));
+    QVERIFY(m1.horizontalAdvance(line1) > room1 - 2 * m1.height());
+    QVERIFY(m2.horizontalAdvance(line2) > room2 - 2 * m2.height());
 }
 
 void TestSubtitleWidget::translationOff_data()
