@@ -11,6 +11,7 @@
 #include "util/UpgradeHelper.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -33,9 +34,22 @@ MainWindow::MainWindow(QWidget* parent)
     updateDeviceList();
 
     createTray();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveSettings);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // At the end of the session the window lets itself be closed, so as not
+    // to hold the logout up; the program ends with the session.
+    if (qApp->isSavingSession()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    hide();
+}
 
 void MainWindow::createTray()
 {
@@ -64,7 +78,7 @@ void MainWindow::createTray()
 void MainWindow::quitApplication()
 {
     LOG_INFO() << "退出程序";
-    DeviceConfigHelper::saveAll();
+    saveSettings();
     // Every remote is torn down before the process ends; the window keeps
     // no pointer to a freed context.
     HidMonitor::instance()->releaseAll();
@@ -74,6 +88,16 @@ void MainWindow::quitApplication()
     tray->hide();
     UpgradeHelper::instance()->stopDownload();
     QApplication::exit(0);
+}
+
+void MainWindow::saveSettings()
+{
+    if (settingsSaved)
+        return;
+    settingsSaved = true;
+    if (!DeviceConfigHelper::saveAll()) {
+        LOG_WARN() << "退出时有设备设置没有保存";
+    }
 }
 
 void MainWindow::addDevice(DeviceContext* context)

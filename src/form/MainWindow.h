@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
@@ -23,6 +24,9 @@ public:
 public slots:
     // Saves the remotes' settings, tears the devices down and ends the process.
     void quitApplication();
+    // Writes the remotes' settings once; the application's end writes them
+    // too, however it comes.
+    void saveSettings();
     // A device was found and started: the window keeps its context.
     void addDevice(DeviceContext* context);
     // The device can no longer be read: the removal sequence.
@@ -30,6 +34,11 @@ public slots:
 
 signals:
     void aboutToQuit();
+
+protected:
+    // Closing the window (its close button, Alt+F4, the taskbar) only hides
+    // it: the program goes on in the tray.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createTray();
@@ -44,4 +53,5 @@ private:
     QAction* quitAction = nullptr;
     // The connected devices by identity.
     QMap<QString, DeviceContext*> deviceContexts;
+    bool settingsSaved = false;
 };

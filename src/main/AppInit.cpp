@@ -24,6 +24,8 @@ AppInit* AppInit::instance()
 
 void AppInit::start()
 {
+    // The program lives in the tray: closing its last window leaves it running.
+    QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(this);
 }
 

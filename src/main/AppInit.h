@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QPoint>
 
-// Application-wide event filter that lets frameless windows be dragged with
-// the left mouse button. A window opts in with the dynamic property "canMove".
+// Application-wide set-up: an event filter that lets frameless windows be
+// dragged with the left mouse button (a window opts in with the dynamic
+// property "canMove"), and a program that keeps running when its last window
+// closes.
 class AppInit : public QObject
 {
     Q_OBJECT

@@ -38,6 +38,7 @@ FullScreenWidget::FullScreenWidget(QWidget* parent)
         if (removed != screen)
             return;
         screen = nullptr;
+        covered = QRect();
         mask.reset();
         maskReady = false;
         capture = QImage();
@@ -245,11 +246,10 @@ bool FullScreenWidget::buildMask(const QPoint& pos, QRect* dirty)
     if (!current)
         return false;
     const QRect geometry = current->geometry();
-    if (current != screen || mask.isNull()) {
+    if (current != screen || mask.isNull() || geometry != covered) {
         mask.reset();
         // The picture covers exactly this window.
-        setGeometry(geometry);
-        screen = current;
+        cover(current);
     }
     *dirty = mask.moveTo(geometry, pos, scaled(settings().mKey_spotLightRadius));
     maskReady = !mask.isNull();
@@ -259,9 +259,8 @@ bool FullScreenWidget::buildMask(const QPoint& pos, QRect* dirty)
 void FullScreenWidget::prepareCapture()
 {
     QScreen* current = AppHelper::screenAt();
-    if (!current || (current == screen && !capture.isNull()))
+    if (!current || (current == screen && !capture.isNull() && current->geometry() == covered))
         return;
-    screen = current;
     const QRect geometry = current->geometry();
     QImage image = current->grabWindow(0).toImage();
     if (image.isNull()) {
@@ -273,9 +272,18 @@ void FullScreenWidget::prepareCapture()
         image = image.scaledToWidth(geometry.width(), Qt::SmoothTransformation);
     }
     capture = image;
-    setFixedSize(geometry.size());
-    move(geometry.topLeft());
+    cover(current);
     magnifier->setScreenImage(capture, geometry);
+}
+
+void FullScreenWidget::cover(QScreen* target)
+{
+    // The screen's geometry at this moment: screens differ in size, and one
+    // may change its size while the program runs. Nothing else bounds the
+    // window's size, so it takes any screen's.
+    screen = target;
+    covered = target->geometry();
+    setGeometry(covered);
 }
 
 void FullScreenWidget::levelUp()

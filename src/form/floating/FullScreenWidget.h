@@ -55,6 +55,8 @@ private:
     void tick();
     bool buildMask(const QPoint& pos, QRect* dirty);
     void prepareCapture();
+    // Places this window over the whole of `target`.
+    void cover(QScreen* target);
     void step(int delta);
 
     // The remote's settings, or an object with the defaults when there is none.
@@ -67,7 +69,8 @@ private:
     Magnifier* magnifier = nullptr;
     QImage capture;
     SpotlightMask mask;
-    QScreen* screen = nullptr;
+    QScreen* screen = nullptr; // the screen this window covers
+    QRect covered; // that screen's geometry when it was covered
     int currentMode = NoMode;
     float sizeFactor = 1.0f;
     QPoint lastPos;

@@ -17,6 +17,10 @@ namespace {
 // Point sizes beyond this only cost memory in the glyph cache; a bar of 200
 // pixels cannot show them anyway.
 constexpr int MaxFontSize = 200;
+// The recognised line may reach this close to the bar's right edge; the
+// translated line stops TranslationIndent pixels before it.
+constexpr int LineEndMargin = 60;
+constexpr int TranslationIndent = 20;
 } // namespace
 
 SubtitleWidget::SubtitleWidget(QWidget* parent)
@@ -92,10 +96,23 @@ int SubtitleWidget::lineWidth(QLabel* label, int limit)
     return std::min(limit, room);
 }
 
+int SubtitleWidget::textWidth()
+{
+    return lineWidth(form->lbText1, width() - LineEndMargin);
+}
+
+int SubtitleWidget::translationWidth()
+{
+    // Measured from the recognised line's room: the translation label has no
+    // margin and is wider than the room the recognised line really has.
+    const int room = lineWidth(form->lbText2, width() - LineEndMargin - TranslationIndent);
+    return std::max(std::min(room, textWidth() - TranslationIndent), 0);
+}
+
 void SubtitleWidget::setText1(const QString& text)
 {
     const QFontMetrics metrics(form->lbText1->font());
-    form->lbText1->setText(metrics.elidedText(text, Qt::ElideLeft, lineWidth(form->lbText1, width() - 60)));
+    form->lbText1->setText(metrics.elidedText(text, Qt::ElideLeft, textWidth()));
 }
 
 void SubtitleWidget::setText2(const QString& text)
@@ -108,7 +125,7 @@ void SubtitleWidget::setText2(const QString& text)
         }
     }
     const QFontMetrics metrics(form->lbText2->font());
-    form->lbText2->setText(metrics.elidedText(text, Qt::ElideLeft, lineWidth(form->lbText2, width() - 80)));
+    form->lbText2->setText(metrics.elidedText(text, Qt::ElideLeft, translationWidth()));
 }
 
 void SubtitleWidget::setPreview(bool on)

@@ -44,6 +44,10 @@ private:
     // The width a line of `label` may take: `limit`, or less when the label
     // is narrower.
     int lineWidth(QLabel* label, int limit);
+    // The width of the recognised line, and of the translated one, which
+    // ends 20 pixels earlier.
+    int textWidth();
+    int translationWidth();
 
     // The generated form; its header is private to the library.
     std::unique_ptr<Ui::BrethWindowClass> form;

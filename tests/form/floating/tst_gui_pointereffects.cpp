@@ -3,6 +3,7 @@
 #include "form/floating/FullScreenWidget.h"
 #include "form/floating/Magnifier.h"
 #include "form/floating/ScreenCheck.h"
+#include "form/floating/ScreenSize.h"
 #include "logic/businessLogic/DeviceContext.h"
 
 #include <QCursor>
@@ -24,6 +25,7 @@ private slots:
     void lensNearTheEdgeShowsBlackOutside();
     void lensKeepsTheScreenOfItsStart();
     void overAFocusedFullScreenWindow();
+    void effectsFollowTheScreenSize();
 
 private:
     // Like the dispatcher: start, then show.
@@ -259,6 +261,55 @@ void TestGuiPointerEffects::overAFocusedFullScreenWindow()
     start(FullScreenWidget::CursorMode);
     WAIT_PIXEL(QPoint(600, 540), QColor(Qt::red));
     WAIT_PIXEL(QPoint(100, 100), QColor(0, 255, 0));
+}
+
+void TestGuiPointerEffects::effectsFollowTheScreenSize()
+{
+    // The lens on a small screen, then the spotlight on a larger one (and
+    // back): each covers the whole screen it runs on.
+    ScreenSize screenSize;
+    if (!screenSize.unavailable().isEmpty())
+        QSKIP(qPrintable(screenSize.unavailable()));
+    const QSize large = screenSize.originalSize();
+    const QSize small(large.width() * 2 / 3, large.height() * 2 / 3);
+    QScreen* screen = QGuiApplication::primaryScreen();
+
+    QVERIFY2(screenSize.resize(small), qPrintable(screenSize.unavailable()));
+    QTRY_COMPARE(screen->geometry(), QRect(QPoint(0, 0), small));
+    QCursor::setPos(small.width() / 2, small.height() / 2);
+    start(FullScreenWidget::MagnifierMode);
+    QTRY_COMPARE(overlay->screenshot().size(), small);
+    QTRY_COMPARE(overlay->geometry(), QRect(QPoint(0, 0), small));
+    overlay->stop();
+    overlay->hide();
+
+    QVERIFY2(screenSize.resize(large), qPrintable(screenSize.unavailable()));
+    QTRY_COMPARE(screen->geometry(), QRect(QPoint(0, 0), large));
+    const QPoint cursor(large.width() - 200, large.height() - 200);
+    QCursor::setPos(cursor);
+    start(FullScreenWidget::SpotLightMode);
+    QTRY_COMPARE(overlay->geometry(), QRect(QPoint(0, 0), large));
+    QCOMPARE(overlay->spotlightImage().size(), large);
+    // Dimmed up to the far corner, which lies outside the small screen.
+    const QColor dark = blend(Qt::black, 150, Backdrop::right());
+    const QPoint corner(large.width() - 5, large.height() - 5);
+    WAIT_PIXEL(corner, dark);
+    QImage shot = grabScreen();
+    COMPARE_PIXEL(shot, cursor, Backdrop::right());
+    COMPARE_PIXEL(shot, QPoint(small.width() + 10, 10), dark);
+    overlay->stop();
+    overlay->hide();
+
+    // The lens again on the small screen, then the spotlight there: it covers
+    // the small screen and nothing beyond.
+    QVERIFY2(screenSize.resize(small), qPrintable(screenSize.unavailable()));
+    QTRY_COMPARE(screen->geometry(), QRect(QPoint(0, 0), small));
+    QCursor::setPos(small.width() / 2, small.height() / 2);
+    start(FullScreenWidget::MagnifierMode);
+    QTRY_COMPARE(overlay->screenshot().size(), small);
+    start(FullScreenWidget::SpotLightMode);
+    QTRY_COMPARE(overlay->geometry(), QRect(QPoint(0, 0), small));
+    QCOMPARE(overlay->spotlightImage().size(), small);
 }
 
 QTEST_MAIN(TestGuiPointerEffects)

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -15,6 +17,22 @@ const QString Ellipsis = QString(QChar(0x2026));
 QString longText(const QString& end)
 {
     return QStringLiteral("第一句很长的话 ").repeated(60) + end;
+}
+
+// How `label` looks with its text taken character by character.
+QImage literally(const QLabel* label)
+{
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setFont(label->font());
+    plain.setStyleSheet(label->styleSheet());
+    plain.setMargin(label->margin());
+    plain.setIndent(label->indent());
+    plain.setAlignment(label->alignment());
+    plain.setWordWrap(label->wordWrap());
+    plain.setText(label->text());
+    plain.resize(label->size());
+    return plain.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 } // namespace
 
@@ -27,6 +45,8 @@ private slots:
     void placement();
     void elidesAtTheLeft_data();
     void elidesAtTheLeft();
+    void markupShownAsText_data();
+    void markupShownAsText();
     void translationOff_data();
     void translationOff();
     void styling_data();
@@ -98,8 +118,53 @@ void TestSubtitleWidget::elidesAtTheLeft()
     // out of sight.
     QLabel* label1 = bar.textLabel();
     QLabel* label2 = bar.translationLabel();
-    QVERIFY(m1.horizontalAdvance(line1) <= label1->contentsRect().width() - 2 * label1->margin());
+    const int room1 = label1->contentsRect().width() - 2 * label1->margin();
+    QVERIFY(m1.horizontalAdvance(line1) <= room1);
     QVERIFY(m2.horizontalAdvance(line2) <= label2->contentsRect().width() - 2 * label2->margin());
+    // The translated line ends 20 pixels before the recognised line's room,
+    // and both use their room up to the last character that fits.
+    const int room2 = room1 - 20;
+    QVERIFY2(m2.horizontalAdvance(line2) <= room2,
+        qPrintable(QStringLiteral("translated line %1 px, room %2 px").arg(m2.horizontalAdvance(line2)).arg(room2)));
+    QVERIFY(m1.horizontalAdvance(line1) > room1 - 2 * m1.height());
+    QVERIFY(m2.horizontalAdvance(line2) > room2 - 2 * m2.height());
+}
+
+void TestSubtitleWidget::markupShownAsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bold tag") << QStringLiteral("<b>x</b>");
+    QTest::newRow("entity") << QStringLiteral("a &lt; b");
+    QTest::newRow("image") << QStringLiteral("<img src=\"%1\">");
+    QTest::newRow("line break tag") << QStringLiteral("one<br>two");
+    QTest::newRow("table") << QStringLiteral("<table><tr><td>cell</td></tr></table>");
+}
+
+void TestSubtitleWidget::markupShownAsText()
+{
+    QFETCH(QString, text);
+    // A picture that a label reading markup would load and show.
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QVERIFY(image.save(picture));
+    if (text.contains(QLatin1String("%1")))
+        text = text.arg(picture);
+
+    Remote remote;
+    remote.setting.subtitle_ui_fontSize = 10; // every row fits unshortened
+    SubtitleWidget bar;
+    bar.setContext(&remote.context);
+    bar.placeOnScreen();
+    bar.setText1(text);
+    bar.setText2(text);
+    for (QLabel* label : {bar.textLabel(), bar.translationLabel()}) {
+        QCOMPARE(label->text(), text);
+        const QImage shown = label->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(shown == literally(label), qPrintable(label->objectName()));
+    }
 }
 
 void TestSubtitleWidget::translationOff_data()
