@@ -75,8 +75,10 @@ void TestHidScript::readsBlockTimeOutAndFail()
     QVERIFY(handle);
     unsigned char buffer[32] = {};
     QCOMPARE(backend.readTimeout(handle, buffer, sizeof buffer, 20), 0);
+    QCOMPARE(backend.timedOutReads("/a"), 1);
     backend.report("/a", QByteArray("\x0a\x01\x02", 3));
     QCOMPARE(backend.readTimeout(handle, buffer, sizeof buffer, 20), 3);
+    QCOMPARE(backend.timedOutReads("/a"), 1);
     QCOMPARE(buffer[2], 0x02);
     backend.unplug("/a");
     QCOMPARE(backend.readTimeout(handle, buffer, sizeof buffer, -1), -1);
