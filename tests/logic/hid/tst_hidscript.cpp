@@ -1,3 +1,4 @@
+#include "common/ManualClock.h"
 #include "logic/common/hid/HidScriptPlayer.h"
 #include "logic/common/hid/ScriptedHidBackend.h"
 
@@ -154,6 +155,7 @@ void TestHidScript::scriptFile()
               "unplug /sim/a\n");
     out.close();
 
+    ManualClock clock;
     ScriptedHidBackend backend;
     QSignalSpy changes(&backend, &ScriptedHidBackend::devicesChanged);
     QVERIFY(backend.play(file));
@@ -165,7 +167,11 @@ void TestHidScript::scriptFile()
     QCOMPARE(list->usage_page, 0xFF01);
     QCOMPARE(QString::fromWCharArray(list->product_string), QStringLiteral("Laser Pointer"));
     backend.freeEnumeration(list);
-    QTRY_COMPARE(changes.count(), 2);
+    // The script sleeps on the clock before the unplug.
+    clock.advance(49);
+    QCOMPARE(changes.count(), 1);
+    clock.advance(1);
+    QCOMPARE(changes.count(), 2);
     QVERIFY(!backend.enumerate(0, 0));
     QVERIFY(!backend.play(dir.filePath(QStringLiteral("missing"))));
 }
