@@ -1,4 +1,5 @@
 #include "common/LogCapture.h"
+#include "common/ManualClock.h"
 #include "common/TestAppDir.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/LasserControlSetting.h"
@@ -39,6 +40,7 @@ private slots:
     void severalInterfacesUseFirst();
     void openFailureRetriedOnNextScan();
     void unplugRemovesAndReplugRegistersAgain();
+    void hotplugBurstGivesOneScan_data();
     void hotplugBurstGivesOneScan();
     void releaseAllEndsBlockedListeners();
 
@@ -233,17 +235,45 @@ void TestHidMonitor::unplugRemovesAndReplugRegistersAgain()
     QVERIFY(monitor()->context(PelmarKey)->listener->isRunning());
 }
 
+void TestHidMonitor::hotplugBurstGivesOneScan_data()
+{
+    QTest::addColumn<QList<int>>("changeAt");
+    QTest::addColumn<int>("scanAt");
+    QTest::addColumn<int>("devices");
+    const int delay = HidMonitor::RescanDelay;
+    QTest::newRow("one change") << QList<int> {0} << delay << 1;
+    QTest::newRow("burst at once") << QList<int> {0, 0, 0} << delay << 2;
+    QTest::newRow("change within the delay postpones") << QList<int> {0, delay / 2} << delay / 2 + delay << 1;
+    QTest::newRow("changes just under the delay apart")
+        << QList<int> {0, delay - 1, 2 * delay - 2} << 3 * delay - 2 << 2;
+}
+
+// Changes of the bus close together give one scan, the delay after the last.
 void TestHidMonitor::hotplugBurstGivesOneScan()
 {
+    QFETCH(QList<int>, changeAt);
+    QFETCH(int, scanAt);
+    QFETCH(int, devices);
+    ManualClock clock;
     monitor()->startWatching();
     QSignalSpy spy(monitor(), &HidMonitor::newDevice);
-    backend->plug(pelmar("/sim/if1", 0xFF01));
-    backend->plug(pelmar("/sim/if2", 0xFF02));
-    backend->plug(second("/sim/other"));
-    QCOMPARE(spy.count(), 0); // the scan comes a moment later
-    QTRY_COMPARE(spy.count(), 2);
-    QTest::qWait(2 * HidMonitor::RescanDelay);
-    QCOMPARE(spy.count(), 2);
+    // Two interfaces of one remote, then another remote.
+    const QList<ScriptedHidBackend::Interface> interfaces {
+        pelmar("/sim/if1", 0xFF01), pelmar("/sim/if2", 0xFF02), second("/sim/other")};
+    int now = 0;
+    for (int i = 0; i < changeAt.size(); ++i) {
+        clock.advance(changeAt[i] - now);
+        now = changeAt[i];
+        QCOMPARE(spy.count(), 0);
+        backend->plug(interfaces[i]);
+    }
+    clock.advance(scanAt - 1 - now);
+    QCOMPARE(spy.count(), 0);
+    clock.advance(1);
+    QCOMPARE(spy.count(), devices);
+    clock.advance(10 * HidMonitor::RescanDelay);
+    QCOMPARE(spy.count(), devices);
+    QCOMPARE(clock.pendingTimers(), 0);
 }
 
 void TestHidMonitor::releaseAllEndsBlockedListeners()
