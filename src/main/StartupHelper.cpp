@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
-#include <QFontDatabase>
 #include <QTimer>
 #include <QTranslator>
 
@@ -53,7 +52,6 @@ bool StartupHelper::hasHiddenSwitch(const QStringList& arguments)
 
 void StartupHelper::setApplicationFont()
 {
-    QFontDatabase::addApplicationFont(QStringLiteral(":/font/ALIBABA-PUHUITI-BOLD.OTF"));
     // The interface is designed for "Microsoft Yahei"; on other systems the
     // open CJK fonts stand in for it.
     QFont::insertSubstitutions(QStringLiteral("Microsoft Yahei"),

@@ -19,6 +19,8 @@ public:
     static int installTranslators(const QString& language);
     // True when any argument equals "-h" in any letter case.
     static bool hasHiddenSwitch(const QStringList& arguments);
+    // The interface font: "Microsoft Yahei" where it exists, else one of the
+    // open CJK fonts.
     static void setApplicationFont();
     static void registerMetaTypes();
     // The device scan after 2 s and the silent update check after 3 s.
