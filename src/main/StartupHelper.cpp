@@ -4,12 +4,12 @@
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/businessLogic/HidMonitor.h"
 #include "logic/device/VoltoDefines.h"
+#include "util/Clock.h"
 #include "util/UpgradeHelper.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFont>
-#include <QTimer>
 #include <QTranslator>
 
 void StartupHelper::selectPlatform()
@@ -71,10 +71,11 @@ void StartupHelper::startDeferred(MainWindow* window)
     QObject::connect(monitor, &HidMonitor::newDevice, window, &MainWindow::addDevice);
     // Receivers present at start-up are found by the first scan; later ones
     // by the scan that follows each change of the bus.
-    QTimer::singleShot(2000, monitor, [] { HidMonitor::instance()->scan(); });
+    Clock::after(DeviceScanDelay, monitor, [] { HidMonitor::instance()->scan(); });
     monitor->startWatching();
     // The silent update check: an offer the user ignored stays quiet.
-    QTimer::singleShot(3000, UpgradeHelper::instance(), [] { UpgradeHelper::instance()->checkUpdate(true, true); });
+    Clock::after(
+        UpdateCheckDelay, UpgradeHelper::instance(), [] { UpgradeHelper::instance()->checkUpdate(true, true); });
     // However the event loop ends, the listeners are stopped before the
     // window and the application object go away.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, monitor, &HidMonitor::releaseAll);

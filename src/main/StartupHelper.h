@@ -23,6 +23,12 @@ public:
     // open CJK fonts.
     static void setApplicationFont();
     static void registerMetaTypes();
-    // The device scan after 2 s and the silent update check after 3 s.
+
+    // Delays (ms) from start-up to the first device scan and to the silent
+    // update check.
+    static constexpr int DeviceScanDelay = 2000;
+    static constexpr int UpdateCheckDelay = 3000;
+    // Connects the window to the device monitor, starts watching the bus and
+    // schedules the first scan and the update check.
     static void startDeferred(MainWindow* window);
 };

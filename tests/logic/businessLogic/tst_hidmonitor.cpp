@@ -1,8 +1,10 @@
 #include "common/LogCapture.h"
 #include "common/ManualClock.h"
 #include "common/TestAppDir.h"
+#include "config/Configurations.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/LasserControlSetting.h"
+#include "config/ServiceConfig.h"
 #include "form/MainWindow.h"
 #include "logic/DeviceFixture.h"
 #include "logic/businessLogic/HidDeviceListener.h"
@@ -13,15 +15,44 @@
 #include "main/StartupHelper.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace DeviceFixture;
 
 namespace {
 const QString PelmarKey = QStringLiteral("Pelmar-Laser Pointer-51720-43976");
-}
+
+// Takes HTTP requests and never answers; keeps what each connection sent.
+class RequestCollector : public QTcpServer
+{
+public:
+    RequestCollector()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                const int index = received.size();
+                received.append(QByteArray());
+                connect(socket, &QTcpSocket::readyRead, this,
+                    [this, socket, index] { received[index] += socket->readAll(); });
+            }
+        });
+    }
+    // Connections whose request starts with head.
+    int requestsTo(const QByteArray& head) const
+    {
+        return int(std::count_if(
+            received.cbegin(), received.cend(), [&head](const QByteArray& data) { return data.startsWith(head); }));
+    }
+    QList<QByteArray> received;
+};
+} // namespace
 
 class TestHidMonitor : public QObject
 {
@@ -380,15 +411,37 @@ void TestHidMonitor::windowIgnoresUnknownDevice()
     QCOMPARE(log.count(QStringLiteral("删除设备时没有找到!")), 1);
 }
 
+// Start-up scans for receivers after a delay and checks for an update a
+// while later.
 void TestHidMonitor::firstScanAfterStart()
 {
+    // The update check goes to a local server that only takes requests.
+    RequestCollector server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    Configurations::setValue(QLatin1String(ServiceConfig::UpdateUrlKey), base + QStringLiteral("/getUpdateInfo"));
+    ManualClock clock;
     MainWindow window;
     backend->plug(pelmar("/sim/a"));
     StartupHelper::startDeferred(&window);
-    QTest::qWait(1000);
+
+    clock.advance(StartupHelper::DeviceScanDelay - 1);
     QVERIFY(!monitor()->isRegistered(PelmarKey));
-    QTRY_VERIFY_WITH_TIMEOUT(monitor()->isRegistered(PelmarKey), 5000);
-    // The window took it: an unplug runs its removal.
+    clock.advance(1);
+    QVERIFY(monitor()->isRegistered(PelmarKey));
+
+    // Just before its time, a request sent now reaches the server and the
+    // update check has sent none before it.
+    clock.advance(StartupHelper::UpdateCheckDelay - StartupHelper::DeviceScanDelay - 1);
+    QNetworkAccessManager probe;
+    std::unique_ptr<QNetworkReply> probeReply(probe.get(QNetworkRequest(QUrl(base + QStringLiteral("/probe")))));
+    QTRY_COMPARE(server.requestsTo("GET /probe "), 1);
+    QCOMPARE(server.requestsTo("POST /getUpdateInfo"), 0);
+    clock.advance(1);
+    QTRY_COMPARE(server.requestsTo("POST /getUpdateInfo"), 1);
+    QTRY_VERIFY(server.received.last().contains("checkVersion"));
+
+    // The window took the receiver: an unplug runs its removal.
     backend->unplug("/sim/a");
     QTRY_VERIFY(!monitor()->isRegistered(PelmarKey));
 }
