@@ -4,13 +4,12 @@
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/businessLogic/HidMonitor.h"
 #include "logic/device/VoltoDefines.h"
+#include "util/Clock.h"
 #include "util/UpgradeHelper.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFont>
-#include <QFontDatabase>
-#include <QTimer>
 #include <QTranslator>
 
 void StartupHelper::selectPlatform()
@@ -53,7 +52,6 @@ bool StartupHelper::hasHiddenSwitch(const QStringList& arguments)
 
 void StartupHelper::setApplicationFont()
 {
-    QFontDatabase::addApplicationFont(QStringLiteral(":/font/ALIBABA-PUHUITI-BOLD.OTF"));
     // The interface is designed for "Microsoft Yahei"; on other systems the
     // open CJK fonts stand in for it.
     QFont::insertSubstitutions(QStringLiteral("Microsoft Yahei"),
@@ -73,10 +71,11 @@ void StartupHelper::startDeferred(MainWindow* window)
     QObject::connect(monitor, &HidMonitor::newDevice, window, &MainWindow::addDevice);
     // Receivers present at start-up are found by the first scan; later ones
     // by the scan that follows each change of the bus.
-    QTimer::singleShot(2000, monitor, [] { HidMonitor::instance()->scan(); });
+    Clock::after(DeviceScanDelay, monitor, [] { HidMonitor::instance()->scan(); });
     monitor->startWatching();
     // The silent update check: an offer the user ignored stays quiet.
-    QTimer::singleShot(3000, UpgradeHelper::instance(), [] { UpgradeHelper::instance()->checkUpdate(true, true); });
+    Clock::after(
+        UpdateCheckDelay, UpgradeHelper::instance(), [] { UpgradeHelper::instance()->checkUpdate(true, true); });
     // However the event loop ends, the listeners are stopped before the
     // window and the application object go away.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, monitor, &HidMonitor::releaseAll);

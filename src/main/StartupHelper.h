@@ -19,8 +19,16 @@ public:
     static int installTranslators(const QString& language);
     // True when any argument equals "-h" in any letter case.
     static bool hasHiddenSwitch(const QStringList& arguments);
+    // The interface font: "Microsoft Yahei" where it exists, else one of the
+    // open CJK fonts.
     static void setApplicationFont();
     static void registerMetaTypes();
-    // The device scan after 2 s and the silent update check after 3 s.
+
+    // Delays (ms) from start-up to the first device scan and to the silent
+    // update check.
+    static constexpr int DeviceScanDelay = 2000;
+    static constexpr int UpdateCheckDelay = 3000;
+    // Connects the window to the device monitor, starts watching the bus and
+    // schedules the first scan and the update check.
     static void startDeferred(MainWindow* window);
 };

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 QUIMessageBox::QUIMessageBox(QWidget* parent)
@@ -31,11 +30,6 @@ QUIMessageBox::QUIMessageBox(QWidget* parent)
         button->setMinimumWidth(80);
         button->setIconSize(QSize(18, 18));
     }
-
-    timer = new QTimer(this);
-    timer->setInterval(1000);
-    connect(timer, &QTimer::timeout, this, &QUIMessageBox::checkSec);
-    timer->start();
 
     // The cancel button of a question answers No, like the close button.
     connect(btnCancel, &QPushButton::clicked, this, &QUIMessageBox::on_btnMenu_Close_clicked);
@@ -156,7 +150,9 @@ void QUIMessageBox::setContent(const QString& msg, int type, int autoCloseSecond
 {
     this->autoCloseSeconds = qMax(0, autoCloseSeconds);
     elapsedSeconds = 0;
+    cancelClockTimer(stepTimer);
     checkSec();
+    scheduleStep();
 
     QString title;
     switch (type) {
@@ -195,12 +191,27 @@ void QUIMessageBox::checkSec()
         ++elapsedSeconds;
     const int remaining = autoCloseSeconds - elapsedSeconds + 1;
     labTime->setText(tr("   对话框%1秒内会关闭").arg(remaining));
-    if (expired)
+    if (expired) {
+        // Counts no further, even when the box is not on screen to close.
+        autoCloseSeconds = 0;
         close();
+    }
+}
+
+void QUIMessageBox::scheduleStep()
+{
+    if (autoCloseSeconds == 0)
+        return;
+    stepTimer = Clock::after(1000, this, [this] {
+        stepTimer.clear();
+        checkSec();
+        scheduleStep();
+    });
 }
 
 void QUIMessageBox::done(int result)
 {
+    cancelClockTimer(stepTimer);
     autoCloseSeconds = 0;
     elapsedSeconds = 0;
     mousePressed = false;

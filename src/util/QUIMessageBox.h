@@ -1,12 +1,13 @@
 #pragma once
 
+#include "util/Clock.h"
+
 #include <QDialog>
 #include <QPoint>
 
 class QFrame;
 class QLabel;
 class QPushButton;
-class QTimer;
 class QWidget;
 
 // The program's modal message box: a small frameless dialog with an icon and a
@@ -34,7 +35,7 @@ public:
     void done(int result) override;
 
 public slots:
-    // One countdown step; runs every second.
+    // One countdown step; runs every second while a countdown is on.
     void checkSec();
 
 protected:
@@ -49,6 +50,8 @@ private slots:
 private:
     static int runModal(const QString& text, int type, int autoCloseSeconds);
     void buildForm();
+    // Schedules the next countdown step.
+    void scheduleStep();
 
     QWidget* widgetTitle = nullptr;
     QLabel* labIco = nullptr;
@@ -61,7 +64,7 @@ private:
     QLabel* labInfo = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
-    QTimer* timer = nullptr;
+    ClockTimer stepTimer;
 
     int autoCloseSeconds = 0;
     int elapsedSeconds = 0;

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QTimerEvent>
 
 namespace {
 // Runs while the application object is being destroyed, before its event
@@ -53,9 +52,12 @@ void Toast::show(int type, const QString& text, int timeoutMs)
     window->show();
     window->raise();
 
-    if (timerId != 0)
-        killTimer(timerId);
-    timerId = startTimer(qMax(0, timeoutMs), Qt::CoarseTimer);
+    cancelClockTimer(hideTimer);
+    hideTimer = Clock::after(qMax(0, timeoutMs), this, [this] {
+        hideTimer.clear();
+        if (dlg)
+            dlg->hide();
+    });
 }
 
 void Toast::hide()
@@ -67,20 +69,5 @@ void Toast::hide()
 
 void Toast::stopTimer()
 {
-    if (timerId != 0) {
-        killTimer(timerId);
-        timerId = 0;
-    }
-}
-
-void Toast::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() != timerId) {
-        QObject::timerEvent(event);
-        return;
-    }
-    killTimer(timerId);
-    timerId = 0;
-    if (dlg)
-        dlg->hide();
+    cancelClockTimer(hideTimer);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Clock.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -24,16 +26,13 @@ public:
 
     // The toast window, created on first use.
     ToastDlg* dialog();
-    // Id of the running hide timer, 0 when none runs.
-    int runningTimer() const { return timerId; }
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
+    // True while a hide is pending.
+    bool isHidePending() const { return !hideTimer.isNull(); }
 
 private:
     Toast();
     Q_DISABLE_COPY(Toast)
 
     ToastDlg* dlg = nullptr;
-    int timerId = 0;
+    ClockTimer hideTimer;
 };

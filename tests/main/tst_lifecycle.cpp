@@ -33,15 +33,12 @@ private:
 
     static bool waitForLog(const QString& appDir, const QString& text, int timeoutMs)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            QFile log(appDir + QStringLiteral("/log/log.txt"));
-            if (log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(text))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] {
+                QFile log(appDir + QStringLiteral("/log/log.txt"));
+                return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(text);
+            },
+            timeoutMs);
     }
 
 private slots:

@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QTranslator>
 #include <QWidget>
 #include <QtTest>
@@ -58,6 +61,32 @@ private slots:
             QCoreApplication::removeTranslator(translator);
             delete translator;
         }
+    }
+
+    // The interface font loads nothing that could be missing, and its family
+    // resolves to an installed font that has the Chinese of the interface.
+    void applicationFont()
+    {
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                  if (type != QtDebugMsg && type != QtInfoMsg)
+                      warnings << message;
+              });
+        StartupHelper::setApplicationFont();
+        const QFont font = QApplication::font();
+        const QString family = QFontInfo(font).family();
+        const bool drawsChinese = QFontMetrics(font).inFont(QChar(0x8BBE)); // 设
+        qInstallMessageHandler(previous);
+
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        QFontDatabase fonts;
+        QVERIFY2(fonts.families().contains(family), qPrintable(family));
+        QVERIFY2(fonts.writingSystems(family).contains(QFontDatabase::SimplifiedChinese), qPrintable(family));
+        QVERIFY(drawsChinese);
+        QCOMPARE(font.pointSize(), 9);
+        QCOMPARE(font.weight(), int(QFont::Normal));
     }
 
     void waylandSelectsXcb()

@@ -1,13 +1,15 @@
 #include "common/OfflineConfig.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <sys/file.h>
 
 namespace {
 // The program writes this line right after it has taken the single-instance
@@ -26,12 +28,24 @@ QStringList runXdotool(const QStringList& arguments, int timeoutMs = 10000)
     return QString::fromLatin1(xdotool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// True for a window the window manager does not manage, such as a tray icon
+// embedded in the notification area.
+bool isUnmanaged(const QString& window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")});
+    return !xprop.waitForFinished(10000) || !xprop.readAllStandardOutput().contains("window state:");
+}
+
 QStringList visibleWindowsOf(qint64 pid)
 {
     // Every condition must hold (--all): a search by process id alone also
     // lists windows that carry no process id at all.
-    return runXdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-        QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--class"), QStringLiteral(".")});
+    QStringList windows
+        = runXdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--class"), QStringLiteral(".")});
+    windows.erase(std::remove_if(windows.begin(), windows.end(), isUnmanaged), windows.end());
+    return windows;
 }
 } // namespace
 
@@ -94,15 +108,13 @@ void TestGuiSingleInstance::secondCopyIsRefused()
     });
 
     const QString firstLog = firstDir.filePath(QStringLiteral("log/log.txt"));
-    QElapsedTimer clock;
-    clock.start();
     auto logged = [](const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(startedLine);
     };
-    while (!logged(firstLog) && clock.elapsed() < 30000 && first.state() == QProcess::Running)
-        QTest::qWait(50);
-    QVERIFY2(logged(firstLog), "the first copy did not finish its start-up");
+    QVERIFY2(QTest::qWaitFor([&] { return logged(firstLog) || first.state() != QProcess::Running; }, 30000)
+            && logged(firstLog),
+        "the first copy did not finish its start-up");
     QCOMPARE(first.state(), QProcess::Running);
     QVERIFY2(visibleWindowsOf(first.processId()).isEmpty(), "the hidden copy shows a window");
 
@@ -115,11 +127,12 @@ void TestGuiSingleInstance::secondCopyIsRefused()
     // The refusal is a modal box: its window is the only one of the second
     // copy; closing it with Escape lets the copy end.
     QStringList windows;
-    clock.restart();
-    while (windows.isEmpty() && clock.elapsed() < 30000 && second.state() == QProcess::Running) {
-        QTest::qWait(100);
-        windows = visibleWindowsOf(second.processId());
-    }
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            windows = visibleWindowsOf(second.processId());
+            return !windows.isEmpty() || second.state() != QProcess::Running;
+        },
+        30000));
     QCOMPARE(windows.size(), 1);
     QVERIFY(second.state() == QProcess::Running); // waiting for the user
     runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), windows.first()});
@@ -138,8 +151,10 @@ void TestGuiSingleInstance::secondCopyIsRefused()
     QVERIFY(secondLog.open(QIODevice::ReadOnly));
     QVERIFY(!secondLog.readAll().contains(startedLine));
 
-    // The first copy is unaffected.
-    QTest::qWait(200);
+    // The first copy is unaffected: it runs and still holds the lock.
+    QFile lock(runtimeDir.filePath(QStringLiteral("Volto.lock")));
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QCOMPARE(::flock(lock.handle(), LOCK_EX | LOCK_NB), -1);
     QCOMPARE(first.state(), QProcess::Running);
 }
 

@@ -1,3 +1,4 @@
+#include "common/ManualClock.h"
 #include "util/AppHelper.h"
 #include "util/QUIMessageBox.h"
 
@@ -12,6 +13,19 @@ class TestGuiQUIMessageBox : public QObject
     Q_OBJECT
 
 private:
+    // Records the positions the window system moves a window to.
+    struct MoveRecorder : QObject
+    {
+        explicit MoveRecorder(QWidget* window) { window->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Move)
+                positions << static_cast<QMoveEvent*>(event)->pos();
+            return false;
+        }
+        QList<QPoint> positions;
+    };
+
     static void sendMouse(
         QWidget* target, QEvent::Type type, const QPoint& global, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
@@ -37,16 +51,21 @@ private slots:
         QTRY_COMPARE(box.pos(), start + QPoint(40, 25));
         sendMouse(&box, QEvent::MouseButtonRelease, grab + QPoint(40, 25), Qt::LeftButton, Qt::NoButton);
 
-        // Without the button held, moving the mouse leaves the box in place.
+        // Without the button held, moving the mouse leaves the box in place,
+        // and so does a right-button drag.
+        MoveRecorder moves(&box);
         sendMouse(&box, QEvent::MouseMove, grab + QPoint(140, 125), Qt::NoButton, Qt::NoButton);
-        QTest::qWait(50);
-        QCOMPARE(box.pos(), start + QPoint(40, 25));
-
-        // A right-button drag does nothing.
         sendMouse(&box, QEvent::MouseButtonPress, grab, Qt::RightButton, Qt::RightButton);
         sendMouse(&box, QEvent::MouseMove, grab + QPoint(10, 10), Qt::NoButton, Qt::RightButton);
-        QTest::qWait(50);
+        sendMouse(&box, QEvent::MouseButtonRelease, grab + QPoint(10, 10), Qt::RightButton, Qt::NoButton);
         QCOMPARE(box.pos(), start + QPoint(40, 25));
+        // A move made afterwards arrives after any the mouse caused: once it
+        // is seen, it must be the only one.
+        const QPoint marker = start + QPoint(7, 3);
+        box.move(marker);
+        QTRY_COMPARE(box.pos(), marker);
+        for (const QPoint& seen : qAsConst(moves.positions))
+            QCOMPARE(seen, marker);
     }
 
     // A question on a real display: the main window stays behind, the box is
@@ -85,13 +104,22 @@ private slots:
         QCOMPARE(answer, result);
     }
 
+    // On a real display too the box closes by itself once its seconds have
+    // passed, and not before.
     void informationClosesByItself()
     {
-        QElapsedTimer clock;
-        clock.start();
+        ManualClock clock;
+        bool stillOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QUIMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            clock.advance(999);
+            stillOpen = box->isVisible();
+            clock.advance(1);
+        });
         QCOMPARE(QUIMessageBox::showInfo(QStringLiteral("一秒后关闭"), 1), int(QDialog::Rejected));
-        QVERIFY(clock.elapsed() >= 800);
-        QVERIFY(clock.elapsed() < 20000);
+        QVERIFY(stillOpen);
     }
 };
 

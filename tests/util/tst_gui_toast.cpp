@@ -1,3 +1,4 @@
+#include "common/ManualClock.h"
 #include "util/Toast.h"
 #include "util/ToastDlg.h"
 
@@ -46,15 +47,13 @@ private slots:
         QCOMPARE(dlg->messageLabel()->styleSheet(), QStringLiteral("color: white; background:transparent"));
     }
 
-    // A second toast replaces the first in the same window and restarts the
-    // timer with its own timeout.
+    // A second toast replaces the first in the same window.
     void secondToastReplacesFirst()
     {
+        ManualClock clock;
         Toast* toast = Toast::instance();
         toast->show(0, QStringLiteral("登录成功"), 200);
         ToastDlg* dlg = toast->dialog();
-        const int firstTimer = toast->runningTimer();
-        QVERIFY(firstTimer != 0);
         toast->show(1, QStringLiteral("获取二维码失败!"), 3000);
         QCOMPARE(toast->dialog(), dlg);
         QCOMPARE(dlg->text(), QStringLiteral("获取二维码失败!"));
@@ -63,35 +62,68 @@ private slots:
         for (QWidget* widget : QApplication::topLevelWidgets())
             toastWindows += qobject_cast<ToastDlg*>(widget) ? 1 : 0;
         QCOMPARE(toastWindows, 1);
-
-        // Well past the first timeout the second toast is still up.
-        QTest::qWait(700);
-        QVERIFY(dlg->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 15000);
-        QCOMPARE(toast->runningTimer(), 0);
+        // Only the second toast's hide waits.
+        QCOMPARE(clock.pendingTimers(), 1);
     }
 
-    // A short toast after a long one hides at its own, shorter time.
-    void shorterSecondTimeout()
+    // Each toast restarts the hide timer with its own timeout, longer or
+    // shorter than what was left of the one before.
+    void hidesAfterLastTimeout_data()
+    {
+        QTest::addColumn<QList<int>>("timeouts");
+        QTest::addColumn<int>("hideAt");
+        QTest::newRow("one toast") << QList<int> {2000} << 2000;
+        QTest::newRow("longer second") << QList<int> {200, 3000} << 3000;
+        QTest::newRow("shorter second") << QList<int> {60000, 100} << 100;
+        QTest::newRow("no time") << QList<int> {0} << 0;
+        QTest::newRow("negative is no time") << QList<int> {5000, -20} << 0;
+    }
+
+    void hidesAfterLastTimeout()
+    {
+        QFETCH(QList<int>, timeouts);
+        QFETCH(int, hideAt);
+        ManualClock clock;
+        Toast* toast = Toast::instance();
+        for (int timeout : timeouts)
+            toast->show(0, QStringLiteral("提示"), timeout);
+        ToastDlg* dlg = toast->dialog();
+        QVERIFY(dlg->isVisible());
+        if (hideAt > 0) {
+            clock.advance(hideAt - 1);
+            QVERIFY(dlg->isVisible());
+            QVERIFY(toast->isHidePending());
+        }
+        clock.advance(1);
+        QVERIFY(!dlg->isVisible());
+        QVERIFY(!toast->isHidePending());
+        QCOMPARE(clock.pendingTimers(), 0);
+    }
+
+    // The real clock hides it too.
+    void hidesOnSystemClock()
     {
         Toast* toast = Toast::instance();
-        toast->show(0, QStringLiteral("第一条"), 60000);
-        toast->show(2, QStringLiteral("第二条"), 100);
-        QTRY_VERIFY_WITH_TIMEOUT(!toast->dialog()->isVisible(), 10000);
+        toast->show(0, QStringLiteral("复制成功"), 100);
+        QVERIFY(toast->dialog()->isVisible());
+        QTRY_VERIFY(!toast->dialog()->isVisible());
+        QVERIFY(!toast->isHidePending());
     }
 
     // Clicking the close mark hides the toast at once; the timer still fires
     // later and only hides it again.
     void clickHides()
     {
+        ManualClock clock;
         Toast* toast = Toast::instance();
         toast->show(0, QStringLiteral("删除成功!"), 3000);
         ToastDlg* dlg = toast->dialog();
         QVERIFY(QTest::qWaitForWindowExposed(dlg));
         QTest::mouseClick(dlg->closeLabel(), Qt::LeftButton);
         QVERIFY(!dlg->isVisible());
-        QVERIFY(toast->runningTimer() != 0);
-        QTRY_COMPARE_WITH_TIMEOUT(toast->runningTimer(), 0, 15000);
+        QVERIFY(toast->isHidePending());
+        clock.advance(3000);
+        QVERIFY(!toast->isHidePending());
         QVERIFY(!dlg->isVisible());
 
         // The message label itself does not close it.
@@ -111,7 +143,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         Toast::instance()->show(2, QStringLiteral("用户名不能为空!"), 5000);
         QVERIFY(QTest::qWaitForWindowExposed(Toast::instance()->dialog()));
-        QTest::qWait(200);
+        // The window manager handles windows in the order they are mapped:
+        // once a window shown after the toast is on screen, it has dealt with
+        // the toast, focus included.
+        QWidget probe;
+        probe.setWindowFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+        probe.setAttribute(Qt::WA_ShowWithoutActivating);
+        probe.resize(20, 20);
+        probe.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&probe));
         QCOMPARE(QApplication::activeWindow(), &window);
     }
 

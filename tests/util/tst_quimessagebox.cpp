@@ -1,3 +1,4 @@
+#include "common/ManualClock.h"
 #include "util/AppHelper.h"
 #include "util/QUIMessageBox.h"
 
@@ -89,41 +90,72 @@ private slots:
     void countdown_data()
     {
         QTest::addColumn<int>("seconds");
-        QTest::newRow("one second") << 1;
-        QTest::newRow("three seconds") << 3;
+        QTest::addColumn<bool>("onScreen");
+        QTest::newRow("one second") << 1 << true;
+        QTest::newRow("three seconds") << 3 << true;
+        QTest::newRow("never shown") << 2 << false;
     }
 
-    // Each step shows the remaining seconds down to 1; the step after 1 closes.
+    // Each second shows the remaining seconds down to 1; the second after 1
+    // closes the box, and the count stops there.
     void countdown()
     {
         QFETCH(int, seconds);
+        QFETCH(bool, onScreen);
+        ManualClock clock;
         QUIMessageBox box;
-        box.show();
+        if (onScreen)
+            box.show();
         box.setContent(QStringLiteral("倒计时"), 0, seconds);
         auto* labTime = box.findChild<QLabel*>("labTime");
         for (int shown = seconds; shown >= 1; --shown) {
             QCOMPARE(labTime->text(), countdownText(shown));
-            QVERIFY(box.isVisible());
-            box.checkSec();
+            QCOMPARE(box.isVisible(), onScreen);
+            clock.advance(999);
+            QCOMPARE(labTime->text(), countdownText(shown));
+            clock.advance(1);
         }
         QVERIFY(!box.isVisible());
-        QCOMPARE(box.result(), int(QDialog::Rejected));
         QCOMPARE(labTime->text(), countdownText(1));
+        QCOMPARE(clock.pendingTimers(), 0);
+        if (onScreen)
+            QCOMPARE(box.result(), int(QDialog::Rejected));
 
         // Closed boxes count no further.
-        box.checkSec();
+        box.show();
+        clock.advance(10000);
+        QVERIFY(box.isVisible());
         QCOMPARE(labTime->text(), countdownText(1));
     }
 
     void noAutoClose()
     {
+        ManualClock clock;
         QUIMessageBox box;
         box.show();
         box.setContent(QStringLiteral("不会关闭"), 0, 0);
-        for (int i = 0; i < 10; ++i)
-            box.checkSec();
+        QCOMPARE(clock.pendingTimers(), 0);
+        clock.advance(60000);
         QVERIFY(box.isVisible());
         QVERIFY(box.findChild<QLabel*>("labTime")->text().isEmpty());
+    }
+
+    // New content restarts the count from its own number of seconds.
+    void newContentRestartsCountdown()
+    {
+        ManualClock clock;
+        QUIMessageBox box;
+        box.show();
+        box.setContent(QStringLiteral("第一条"), 0, 2);
+        clock.advance(1500);
+        box.setContent(QStringLiteral("第二条"), 0, 2);
+        auto* labTime = box.findChild<QLabel*>("labTime");
+        QCOMPARE(labTime->text(), countdownText(2));
+        clock.advance(1999);
+        QVERIFY(box.isVisible());
+        QCOMPARE(labTime->text(), countdownText(1));
+        clock.advance(1);
+        QVERIFY(!box.isVisible());
     }
 
     void answers_data()
@@ -154,13 +186,14 @@ private slots:
     // close it with the old count.
     void closingStopsCountdown()
     {
+        ManualClock clock;
         QUIMessageBox box;
         box.show();
         box.setContent(QStringLiteral("倒计时"), 0, 2);
         QTest::mouseClick(box.findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+        QCOMPARE(clock.pendingTimers(), 0);
         box.show();
-        for (int i = 0; i < 5; ++i)
-            box.checkSec();
+        clock.advance(5000);
         QVERIFY(box.isVisible());
     }
 
@@ -206,23 +239,25 @@ private slots:
         QCOMPARE(answer, result);
     }
 
-    // The box's own one-second timer closes it: showInfo returns by itself.
+    // The box's own steps close it: showInfo returns by itself once the
+    // seconds have passed, and not before.
     void autoCloseRunsOnItsTimer()
     {
+        ManualClock clock;
         QStringList shown;
         onModalBox([&](QUIMessageBox* box) {
             auto* labTime = box->findChild<QLabel*>("labTime");
-            shown << labTime->text();
-            connect(box, &QDialog::finished, box, [&shown, labTime] { shown << labTime->text(); });
+            connect(box, &QDialog::finished, box, [&shown] { shown << QStringLiteral("closed"); });
+            for (int step = 0; step < 2; ++step) {
+                shown << labTime->text();
+                clock.advance(999);
+                QVERIFY(box->isVisible());
+                clock.advance(1);
+            }
         });
-        QElapsedTimer clock;
-        clock.start();
         const int answer = QUIMessageBox::showInfo(QStringLiteral("两秒后关闭"), 2);
         QCOMPARE(answer, int(QDialog::Rejected));
-        QCOMPARE(shown, QStringList({countdownText(2), countdownText(1)}));
-        // Two steps of one second, and a generous allowance for a busy machine.
-        QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(shown, QStringList({countdownText(2), countdownText(1), QStringLiteral("closed")}));
     }
 };
 

@@ -8,8 +8,8 @@
 #include "logic/common/hid/HidReport.h"
 #include "logic/device/IDevice.h"
 #include "platform/SignalStackGuard.h"
+#include "util/Clock.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <cstring>
@@ -40,11 +40,9 @@ void HidDeviceListener::run()
     // after this.
     bool serialKnown = !device->serialNumber.isEmpty();
     HidBackend* backend = HidBackend::instance();
-    ClickCounter clicks;
-    // Click intervals are measured on a monotonic clock: a step of the
+    // Click intervals are measured on the monotonic clock: a step of the
     // wall clock must not make two slow clicks a double click.
-    QElapsedTimer clock;
-    clock.start();
+    ClickCounter clicks;
     uint8_t buffer[HidReport::Size];
 
     LOG_INFO() << "消息处理中...";
@@ -94,7 +92,7 @@ void HidDeviceListener::run()
             else
                 LOG_TRACE() << qUtf8Printable(product) << ":[变化] Typing Key: 0x" << qUtf8Printable(hex);
             effect.hasKey = true;
-            effect.key = clicks.press(report.key, clock.elapsed());
+            effect.key = clicks.press(report.key, Clock::monotonicMs());
         }
         QMetaObject::invokeMethod(
             this, [this, effect] { apply(effect); }, Qt::QueuedConnection);

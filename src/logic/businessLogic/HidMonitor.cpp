@@ -19,12 +19,7 @@ HidMonitor* HidMonitor::instance()
     return &monitor;
 }
 
-HidMonitor::HidMonitor()
-{
-    rescanTimer.setSingleShot(true);
-    rescanTimer.setInterval(RescanDelay);
-    connect(&rescanTimer, &QTimer::timeout, this, &HidMonitor::scan);
-}
+HidMonitor::HidMonitor() = default;
 
 void HidMonitor::startWatching()
 {
@@ -52,12 +47,16 @@ void HidMonitor::stopWatching()
         disconnect(scripted, &ScriptedHidBackend::devicesChanged, this, &HidMonitor::scheduleScan);
     delete udev;
     udev = nullptr;
-    rescanTimer.stop();
+    cancelClockTimer(rescanTimer);
 }
 
 void HidMonitor::scheduleScan()
 {
-    rescanTimer.start();
+    cancelClockTimer(rescanTimer);
+    rescanTimer = Clock::after(RescanDelay, this, [this] {
+        rescanTimer.clear();
+        scan();
+    });
 }
 
 void HidMonitor::scan()

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "util/Clock.h"
+
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class HidDevice;
 class UdevMonitor;
@@ -58,7 +59,7 @@ private:
     HidMonitor();
 
     QMap<QString, DeviceContext*> registry;
-    QTimer rescanTimer;
+    ClockTimer rescanTimer;
     UdevMonitor* udev = nullptr;
     bool scriptStarted = false;
 };

@@ -7,7 +7,11 @@
 #include <QScreen>
 #include <QString>
 #include <QWidget>
+#include <QX11Info>
 #include <QtTest>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 // A full-screen window of two known colours (left and right of the middle)
 // behind the overlays, so that composited pixels can be checked.
@@ -84,8 +88,50 @@ inline bool near(const QColor& a, const QColor& b, int tolerance = 4)
                        .arg(grabScreen().pixelColor(point).name(), QColor(expected).name())),                          \
         5000)
 
-// Lets the window system and the compositor catch up.
-inline void settle(int ms = 400)
+// Waits until the window manager has dealt with every window request made so
+// far (windows shown, hidden, moved). It is asked for the frame extents of a
+// window it does not manage, which it answers by setting that window's
+// _NET_FRAME_EXTENTS, in turn after everything that came before. False when
+// it did not answer within timeoutMs (or there is no X display).
+inline bool syncWithWindowManager(int timeoutMs = 10000)
 {
-    QTest::qWait(ms);
+    xcb_connection_t* connection = QX11Info::connection();
+    if (!connection)
+        return false;
+    auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, false, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    };
+    const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
+    // A window of its own, never mapped.
+    static const xcb_window_t probe = [connection, root] {
+        const xcb_window_t window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            XCB_COPY_FROM_PARENT, 0, nullptr);
+        return window;
+    }();
+
+    xcb_delete_property(connection, probe, extents);
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = probe;
+    message.type = request;
+    xcb_send_event(connection, false, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return QTest::qWaitFor(
+        [connection, extents] {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                connection, xcb_get_property(connection, false, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            const bool answered = reply && reply->type != XCB_ATOM_NONE;
+            free(reply);
+            return answered;
+        },
+        timeoutMs);
 }

@@ -272,8 +272,15 @@ void TestFullScreenWidget::badSettings()
     const QPoint pos = screenGeometry().center();
     QCursor::setPos(pos);
     overlay.start(mode);
-    QCursor::setPos(pos + QPoint(40, 0));
-    QTest::qWait(3 * FullScreenWidget::FollowInterval);
+    const QPoint target = pos + QPoint(40, 0);
+    QCursor::setPos(target);
+    if (mode == FullScreenWidget::SpotLightMode) {
+        // A radius out of range is drawn as the nearest one that makes sense.
+        QTRY_COMPARE(overlay.spotlightImage(), spotlightReference(screenGeometry(), target, value.toInt()));
+    } else {
+        // The lens or dot follows the cursor on its own ticks.
+        QTRY_VERIFY((overlay.lens()->geometry().center() - target).manhattanLength() <= 2);
+    }
     overlay.levelUp();
     overlay.levelDown();
     QCOMPARE(overlay.mode(), mode);
@@ -291,8 +298,9 @@ void TestFullScreenWidget::badSettings()
         QVERIFY(lens->isLensReady());
         QVERIFY(lens->ratio() >= Magnifier::MinRatio && lens->ratio() <= Magnifier::MaxRatio);
     } else {
-        const int radius = value.toInt();
-        QCOMPARE(overlay.spotlightImage(), spotlightReference(screenGeometry(), pos + QPoint(40, 0), radius));
+        // The steps land on the first level of the table.
+        QCOMPARE(remote.setting.mKey_spotLightRadius, 150);
+        QVERIFY(overlay.isSpotlightReady());
     }
     overlay.stop();
 }

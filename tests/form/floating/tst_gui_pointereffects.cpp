@@ -33,7 +33,7 @@ private:
     {
         overlay->start(mode);
         overlay->show();
-        settle();
+        QVERIFY(syncWithWindowManager());
     }
 
     Backdrop* backdrop = nullptr;
@@ -45,9 +45,7 @@ void TestGuiPointerEffects::initTestCase()
 {
     backdrop = new Backdrop;
     QVERIFY(QTest::qWaitForWindowExposed(backdrop));
-    settle();
-    const QImage screen = grabScreen();
-    COMPARE_PIXEL(screen, QPoint(100, 100), Backdrop::left());
+    WAIT_PIXEL(QPoint(100, 100), Backdrop::left());
 }
 
 void TestGuiPointerEffects::init()
@@ -56,11 +54,11 @@ void TestGuiPointerEffects::init()
     overlay = new FullScreenWidget;
     // Shown by its constructor and hidden at once by its owner. A window
     // mapped again while the window manager still handles its withdrawal can
-    // stay unmapped: let it settle, as it does in use (an effect starts on a
-    // key press, long after the overlay was made).
+    // stay unmapped: the withdrawal ends first, as it does in use (an effect
+    // starts on a key press, long after the overlay was made).
     QVERIFY(QTest::qWaitForWindowExposed(overlay));
     overlay->hide();
-    settle(300);
+    QVERIFY(syncWithWindowManager());
     overlay->setContext(&remote->context);
 }
 
@@ -70,7 +68,7 @@ void TestGuiPointerEffects::cleanup()
     overlay->hide();
     delete overlay;
     delete remote;
-    settle(200);
+    QVERIFY(syncWithWindowManager());
 }
 
 void TestGuiPointerEffects::spotlight()

@@ -26,7 +26,8 @@ void TestGuiSubtitle::initTestCase()
 {
     backdrop = new Backdrop;
     QVERIFY(QTest::qWaitForWindowExposed(backdrop));
-    settle();
+    WAIT_PIXEL(QPoint(100, 100), Backdrop::left());
+    WAIT_PIXEL(QPoint(backdrop->width() - 100, 100), Backdrop::right());
 }
 
 void TestGuiSubtitle::cleanupTestCase()
@@ -65,10 +66,9 @@ void TestGuiSubtitle::barOnScreen()
     bar.setText1(spoken);
     bar.setText2(translated);
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    settle();
 
     // 1840 x 200 on the bottom edge, 40 pixels in from each side.
-    QCOMPARE(bar.frameGeometry(), QRect(40, 880, 1840, 200));
+    QTRY_COMPARE(bar.frameGeometry(), QRect(40, 880, 1840, 200));
     const QString ellipsis(QChar(0x2026));
     QVERIFY(bar.textLabel()->text().startsWith(ellipsis));
     QVERIFY(bar.textLabel()->text().endsWith(QStringLiteral("最后几个字")));
@@ -90,7 +90,7 @@ void TestGuiSubtitle::barOnScreen()
     COMPARE_PIXEL(screen, QPoint(1885, 1000), Backdrop::right());
     COMPARE_PIXEL(screen, QPoint(500, 875), Backdrop::left());
     bar.hide();
-    settle(200);
+    QVERIFY(syncWithWindowManager());
 }
 
 QTEST_MAIN(TestGuiSubtitle)

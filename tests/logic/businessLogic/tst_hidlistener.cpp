@@ -1,8 +1,11 @@
+#include "common/ManualClock.h"
+#include "common/Remote.h"
 #include "logic/DeviceFixture.h"
 #include "logic/businessLogic/HidDeviceListener.h"
 #include "logic/businessLogic/HidMonitor.h"
 #include "logic/common/HidHelper.h"
 #include "logic/common/hid/HidBackend.h"
+#include "logic/device/lassercontrol/LaserControlDevice.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -75,6 +78,7 @@ private slots:
     void clickCounter();
     void clickCounting_data();
     void clickCounting();
+    void clickIntervalAcrossRelease_data();
     void clickIntervalAcrossRelease();
     void consumedEventRestartsCount();
     void timeoutIsNotAReport();
@@ -182,17 +186,38 @@ void TestHidListener::clickCounting()
         QVERIFY(rig.model->events[i].key != 0);
 }
 
+void TestHidListener::clickIntervalAcrossRelease_data()
+{
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("300 ms") << 300 << true;
+    QTest::newRow("just under the limit") << LaserControlDevice::DoubleClickInterval - 1 << true;
+    QTest::newRow("at the limit") << LaserControlDevice::DoubleClickInterval << false;
+    QTest::newRow("700 ms") << 700 << false;
+}
+
+// The listener measures the gap between two M clicks, a release between
+// them, on the clock; the remote's model takes a quick second click as a
+// double click and moves on to its next function.
 void TestHidListener::clickIntervalAcrossRelease()
 {
-    ListenerRig rig(backend.get());
-    QVERIFY(rig.sendAndWait(report(0x71)));
-    QTest::qWait(300);
+    QFETCH(int, gap);
+    QFETCH(bool, doubleClick);
+    ManualClock clock; // outlives the listener, which reads it
+    ListenerRig rig(backend.get(), QString(), 0);
+    QVERIFY(rig.sendAndWait(report(LaserControlDevice::Key_MDoubleClick)));
+    clock.advance(gap);
     rig.send(report(0));
-    QVERIFY(rig.sendAndWait(report(0x71)));
+    QVERIFY(rig.sendAndWait(report(LaserControlDevice::Key_MDoubleClick)));
     QCOMPARE(rig.clickCounts(), (QList<int> {1, 2}));
     QCOMPARE(rig.model->events[0].clickIntervel, 0);
-    QVERIFY2(
-        rig.model->events[1].clickIntervel >= 250, qPrintable(QString::number(rig.model->events[1].clickIntervel)));
+    QCOMPARE(rig.model->events[1].clickIntervel, gap);
+
+    Remote remote;
+    LaserControlDevice laser(&remote.context);
+    for (KeyEvent event : qAsConst(rig.model->events))
+        laser.handleKey(&event);
+    QCOMPARE(remote.setting.mKey_functionIndex, doubleClick ? 1 : 0);
 }
 
 void TestHidListener::consumedEventRestartsCount()
@@ -212,8 +237,8 @@ void TestHidListener::timeoutIsNotAReport()
     ListenerRig rig(backend.get());
     QVERIFY(rig.sendAndWait(report(0x71, 85)));
     // Several read timeouts pass without a report.
-    QVERIFY(backend->waitForReaders(rig.path, 1, 5000));
-    QTest::qWait(3 * HidDeviceListener::ReadTimeout);
+    QTRY_VERIFY(backend->timedOutReads(rig.path) >= 3);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(rig.model->events.size(), 1);
     QVERIFY(rig.recorder.notices.isEmpty());
     QVERIFY(rig.listener->isRunning());
@@ -285,7 +310,8 @@ void TestHidListener::unplugEndsListener()
     QTRY_COMPARE(rig.recorder.deleted.size(), 1);
     QCOMPARE(rig.recorder.deleted.first(), rig.device);
     QVERIFY(rig.listener->wait(5000));
-    QTest::qWait(100);
+    // Whatever the ended thread handed over is delivered now.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(rig.recorder.deleted.size(), 1);
     QVERIFY(!HidHelper::instance()->devices.contains(rig.device));
 }
@@ -296,7 +322,7 @@ void TestHidListener::interruptionEndsBlockedRead()
     QVERIFY(backend->waitForReaders(rig.path, 1, 5000));
     rig.listener->requestInterruption();
     QVERIFY(rig.listener->wait(5000));
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     // A device ended on purpose is not reported as gone.
     QVERIFY(rig.recorder.deleted.isEmpty());
 }

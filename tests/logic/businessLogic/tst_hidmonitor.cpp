@@ -1,7 +1,10 @@
 #include "common/LogCapture.h"
+#include "common/ManualClock.h"
 #include "common/TestAppDir.h"
+#include "config/Configurations.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/LasserControlSetting.h"
+#include "config/ServiceConfig.h"
 #include "form/MainWindow.h"
 #include "logic/DeviceFixture.h"
 #include "logic/businessLogic/HidDeviceListener.h"
@@ -12,15 +15,44 @@
 #include "main/StartupHelper.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace DeviceFixture;
 
 namespace {
 const QString PelmarKey = QStringLiteral("Pelmar-Laser Pointer-51720-43976");
-}
+
+// Takes HTTP requests and never answers; keeps what each connection sent.
+class RequestCollector : public QTcpServer
+{
+public:
+    RequestCollector()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                const int index = received.size();
+                received.append(QByteArray());
+                connect(socket, &QTcpSocket::readyRead, this,
+                    [this, socket, index] { received[index] += socket->readAll(); });
+            }
+        });
+    }
+    // Connections whose request starts with head.
+    int requestsTo(const QByteArray& head) const
+    {
+        return int(std::count_if(
+            received.cbegin(), received.cend(), [&head](const QByteArray& data) { return data.startsWith(head); }));
+    }
+    QList<QByteArray> received;
+};
+} // namespace
 
 class TestHidMonitor : public QObject
 {
@@ -39,6 +71,7 @@ private slots:
     void severalInterfacesUseFirst();
     void openFailureRetriedOnNextScan();
     void unplugRemovesAndReplugRegistersAgain();
+    void hotplugBurstGivesOneScan_data();
     void hotplugBurstGivesOneScan();
     void releaseAllEndsBlockedListeners();
 
@@ -233,17 +266,45 @@ void TestHidMonitor::unplugRemovesAndReplugRegistersAgain()
     QVERIFY(monitor()->context(PelmarKey)->listener->isRunning());
 }
 
+void TestHidMonitor::hotplugBurstGivesOneScan_data()
+{
+    QTest::addColumn<QList<int>>("changeAt");
+    QTest::addColumn<int>("scanAt");
+    QTest::addColumn<int>("devices");
+    const int delay = HidMonitor::RescanDelay;
+    QTest::newRow("one change") << QList<int> {0} << delay << 1;
+    QTest::newRow("burst at once") << QList<int> {0, 0, 0} << delay << 2;
+    QTest::newRow("change within the delay postpones") << QList<int> {0, delay / 2} << delay / 2 + delay << 1;
+    QTest::newRow("changes just under the delay apart")
+        << QList<int> {0, delay - 1, 2 * delay - 2} << 3 * delay - 2 << 2;
+}
+
+// Changes of the bus close together give one scan, the delay after the last.
 void TestHidMonitor::hotplugBurstGivesOneScan()
 {
+    QFETCH(QList<int>, changeAt);
+    QFETCH(int, scanAt);
+    QFETCH(int, devices);
+    ManualClock clock;
     monitor()->startWatching();
     QSignalSpy spy(monitor(), &HidMonitor::newDevice);
-    backend->plug(pelmar("/sim/if1", 0xFF01));
-    backend->plug(pelmar("/sim/if2", 0xFF02));
-    backend->plug(second("/sim/other"));
-    QCOMPARE(spy.count(), 0); // the scan comes a moment later
-    QTRY_COMPARE(spy.count(), 2);
-    QTest::qWait(2 * HidMonitor::RescanDelay);
-    QCOMPARE(spy.count(), 2);
+    // Two interfaces of one remote, then another remote.
+    const QList<ScriptedHidBackend::Interface> interfaces {
+        pelmar("/sim/if1", 0xFF01), pelmar("/sim/if2", 0xFF02), second("/sim/other")};
+    int now = 0;
+    for (int i = 0; i < changeAt.size(); ++i) {
+        clock.advance(changeAt[i] - now);
+        now = changeAt[i];
+        QCOMPARE(spy.count(), 0);
+        backend->plug(interfaces[i]);
+    }
+    clock.advance(scanAt - 1 - now);
+    QCOMPARE(spy.count(), 0);
+    clock.advance(1);
+    QCOMPARE(spy.count(), devices);
+    clock.advance(10 * HidMonitor::RescanDelay);
+    QCOMPARE(spy.count(), devices);
+    QCOMPARE(clock.pendingTimers(), 0);
 }
 
 void TestHidMonitor::releaseAllEndsBlockedListeners()
@@ -350,15 +411,37 @@ void TestHidMonitor::windowIgnoresUnknownDevice()
     QCOMPARE(log.count(QStringLiteral("删除设备时没有找到!")), 1);
 }
 
+// Start-up scans for receivers after a delay and checks for an update a
+// while later.
 void TestHidMonitor::firstScanAfterStart()
 {
+    // The update check goes to a local server that only takes requests.
+    RequestCollector server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    Configurations::setValue(QLatin1String(ServiceConfig::UpdateUrlKey), base + QStringLiteral("/getUpdateInfo"));
+    ManualClock clock;
     MainWindow window;
     backend->plug(pelmar("/sim/a"));
     StartupHelper::startDeferred(&window);
-    QTest::qWait(1000);
+
+    clock.advance(StartupHelper::DeviceScanDelay - 1);
     QVERIFY(!monitor()->isRegistered(PelmarKey));
-    QTRY_VERIFY_WITH_TIMEOUT(monitor()->isRegistered(PelmarKey), 5000);
-    // The window took it: an unplug runs its removal.
+    clock.advance(1);
+    QVERIFY(monitor()->isRegistered(PelmarKey));
+
+    // Just before its time, a request sent now reaches the server and the
+    // update check has sent none before it.
+    clock.advance(StartupHelper::UpdateCheckDelay - StartupHelper::DeviceScanDelay - 1);
+    QNetworkAccessManager probe;
+    std::unique_ptr<QNetworkReply> probeReply(probe.get(QNetworkRequest(QUrl(base + QStringLiteral("/probe")))));
+    QTRY_COMPARE(server.requestsTo("GET /probe "), 1);
+    QCOMPARE(server.requestsTo("POST /getUpdateInfo"), 0);
+    clock.advance(1);
+    QTRY_COMPARE(server.requestsTo("POST /getUpdateInfo"), 1);
+    QTRY_VERIFY(server.received.last().contains("checkVersion"));
+
+    // The window took the receiver: an unplug runs its removal.
     backend->unplug("/sim/a");
     QTRY_VERIFY(!monitor()->isRegistered(PelmarKey));
 }

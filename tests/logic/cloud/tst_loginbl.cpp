@@ -101,9 +101,8 @@ private slots:
         if (path.isEmpty()) {
             QCOMPARE(Toast::instance()->dialog()->text(), QStringLiteral("请输入手机号或者邮箱号"));
             QCOMPARE(Toast::instance()->dialog()->type(), int(Toast::Warning));
-            QTest::qWait(100);
+            QVERIFY(laterRequestIsTheFirst(logic));
             QVERIFY(!result.done);
-            QCOMPARE(vendorRequests().size(), 0);
             return;
         }
         QTRY_VERIFY(result.done);
@@ -155,9 +154,8 @@ private slots:
         Result result;
         logic.login(name, password, code, result.callback());
         QCOMPARE(Toast::instance()->dialog()->text(), QStringLiteral("账号，密码或验证码无效!"));
-        QTest::qWait(100);
+        QVERIFY(laterRequestIsTheFirst(logic));
         QVERIFY(!result.done);
-        QCOMPARE(vendorRequests().size(), 0);
     }
 
     void loginStoresTheUserAcrossRestarts()
@@ -263,9 +261,8 @@ private slots:
         logic.registerUser(QStringLiteral("12345"), QStringLiteral("pw"), QStringLiteral("1"), result.callback());
         QCOMPARE(Toast::instance()->dialog()->text(), QStringLiteral("请输入有效的手机号或者邮箱"));
         logic.resetPassword(QStringLiteral("x@y"), QStringLiteral("pw"), QStringLiteral("1"), result.callback());
-        QTest::qWait(100);
+        QVERIFY(laterRequestIsTheFirst(logic));
         QVERIFY(!result.done);
-        QCOMPARE(vendorRequests().size(), 0);
     }
 
     void passwordReset_data()
@@ -424,6 +421,19 @@ private:
     QJsonArray vendorRequests()
     {
         return sim.get(QStringLiteral("/__sim/requests?service=vendor")).value(QLatin1String("requests")).toArray();
+    }
+    // Sends a valid request and waits for its answer; true when it is the
+    // only one the service has seen, so nothing went out before it.
+    bool laterRequestIsTheFirst(LoginBL& logic)
+    {
+        Result later;
+        logic.sendVerifyCode(true, Phone, later.callback());
+        if (!QTest::qWaitFor([&later] { return later.done; }, 10000))
+            return false;
+        const QJsonArray requests = vendorRequests();
+        return requests.size() == 1
+            && requests.first().toObject().value(QLatin1String("path")).toString()
+            == QLatin1String("/api/getLoginVerifyCode.json");
     }
     void createUser(const QString& account, const QString& password)
     {

@@ -108,8 +108,8 @@ private slots:
         QSignalSpy offers(&helper, &UpgradeHelper::newVersion);
         LogCapture log;
         helper.checkUpdate(true, honour);
+        // The offer, if any, goes out with the answer's log line.
         QTRY_COMPARE(log.count(QStringLiteral("[CheckUpdate] Code: 101")), 1);
-        QTest::qWait(20);
         QCOMPARE(offers.size(), announced ? 1 : 0);
         if (announced) {
             QCOMPARE(offers[0][0].toString(), QStringLiteral("1.2.0"));
@@ -176,11 +176,13 @@ private slots:
         QCOMPARE(Toast::instance()->dialog()->text(), QStringLiteral("已有下载任务"));
         QCOMPARE(sim.get(QStringLiteral("/__sim/update")).value(QLatin1String("requests")).toArray().size(), queries);
 
+        LogCapture log;
         helper.stopDownload();
         QCOMPARE(stopped.size(), 1);
         QCOMPARE(stopped[0][0].toString(), QStringLiteral("下载已终止"));
         QVERIFY(!helper.isDownloading());
-        QTest::qWait(300);
+        // The request's end is the last the download hears of it.
+        QTRY_COMPARE(log.count(QStringLiteral("下载已终止")), 1);
         QCOMPARE(complete.size(), 0);
         QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden), QStringList());
 
@@ -233,8 +235,8 @@ private slots:
         QSignalSpy offers(&helper, &UpgradeHelper::newVersion);
         LogCapture log;
         helper.checkUpdate(silent, false);
+        // What the answer leads to comes with its log line.
         QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("[CheckUpdate]")) > 0, 20000);
-        QTest::qWait(20);
         QCOMPARE(offers.size(), 0);
         QCOMPARE(Toast::instance()->dialog()->text(), silent ? QString() : QStringLiteral("检查更新失败，请稍后再试"));
     }

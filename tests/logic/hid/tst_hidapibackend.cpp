@@ -56,8 +56,9 @@ void TestHidapiBackend::udevMonitorStartsOrSaysWhy()
     if (!started)
         QSKIP("udev is not reachable here");
     QSignalSpy changes(&monitor, &UdevMonitor::changed);
-    QTest::qWait(50);
-    QCOMPARE(changes.count(), 0); // no hidraw node came or went
+    // Starting announces no change by itself.
+    QCoreApplication::processEvents();
+    QCOMPARE(changes.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHidapiBackend)

@@ -1,3 +1,4 @@
+#include "common/ManualClock.h"
 #include "logic/common/hid/HidScriptPlayer.h"
 #include "logic/common/hid/ScriptedHidBackend.h"
 
@@ -75,8 +76,10 @@ void TestHidScript::readsBlockTimeOutAndFail()
     QVERIFY(handle);
     unsigned char buffer[32] = {};
     QCOMPARE(backend.readTimeout(handle, buffer, sizeof buffer, 20), 0);
+    QCOMPARE(backend.timedOutReads("/a"), 1);
     backend.report("/a", QByteArray("\x0a\x01\x02", 3));
     QCOMPARE(backend.readTimeout(handle, buffer, sizeof buffer, 20), 3);
+    QCOMPARE(backend.timedOutReads("/a"), 1);
     QCOMPARE(buffer[2], 0x02);
     backend.unplug("/a");
     QCOMPARE(backend.readTimeout(handle, buffer, sizeof buffer, -1), -1);
@@ -152,6 +155,7 @@ void TestHidScript::scriptFile()
               "unplug /sim/a\n");
     out.close();
 
+    ManualClock clock;
     ScriptedHidBackend backend;
     QSignalSpy changes(&backend, &ScriptedHidBackend::devicesChanged);
     QVERIFY(backend.play(file));
@@ -163,7 +167,11 @@ void TestHidScript::scriptFile()
     QCOMPARE(list->usage_page, 0xFF01);
     QCOMPARE(QString::fromWCharArray(list->product_string), QStringLiteral("Laser Pointer"));
     backend.freeEnumeration(list);
-    QTRY_COMPARE(changes.count(), 2);
+    // The script sleeps on the clock before the unplug.
+    clock.advance(49);
+    QCOMPARE(changes.count(), 1);
+    clock.advance(1);
+    QCOMPARE(changes.count(), 2);
     QVERIFY(!backend.enumerate(0, 0));
     QVERIFY(!backend.play(dir.filePath(QStringLiteral("missing"))));
 }

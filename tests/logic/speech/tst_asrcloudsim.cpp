@@ -106,7 +106,9 @@ void TestAsrCloudSim::sessionsBeyondTheServiceLimitLoseNothing()
     QTimer microphone; // 20 ms of audio every 20 ms
     connect(&microphone, &QTimer::timeout, this, feed);
     microphone.start(20);
-    QTest::qWait(8000);
+    // Until the module has renewed its session twice.
+    QSignalSpy opened(asr.webSocket(), &QWebSocket::connected);
+    QTRY_VERIFY_WITH_TIMEOUT(opened.count() >= 3, 60000);
     microphone.stop();
 
     // Let the last session come up, flush the queue into it, then end the run.

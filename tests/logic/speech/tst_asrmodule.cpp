@@ -623,9 +623,14 @@ void TestAsrModule::stalledConnectionIsRetried()
     Harness h;
     h.asr.sendAudio(frame(1));
     QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
-    if (url.isEmpty())
+    if (url.isEmpty()) {
+        // The handshake request arrives and is never answered.
         QTRY_VERIFY(silent.hasPendingConnections());
-    QTest::qWait(50);
+        QTcpSocket* peer = silent.nextPendingConnection();
+        QTRY_VERIFY(peer->bytesAvailable() > 0);
+    } else {
+        QTRY_COMPARE(log->count("识别服务出错:"), 1);
+    }
     h.clockMs += AsrModule::ConnectTimeoutMs - 1;
     h.asr.sendAudio(frame(2)); // still waiting
     QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);

@@ -78,13 +78,12 @@ void TestAudioCapture::initTestCase()
         {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--system=false", "--disallow-exit",
             "--log-level=error", "-F", script.fileName()});
     QVERIFY2(server.waitForStarted(10000), qPrintable(server.errorString()));
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-        QByteArray info;
-        up = run("/usr/bin/pactl", {"info"}, &info) && info.contains("Default Source: speechtest.monitor");
-        if (!up)
-            QTest::qWait(100);
-    }
+    const bool up = QTest::qWaitFor(
+        [this] {
+            QByteArray info;
+            return run("/usr/bin/pactl", {"info"}, &info) && info.contains("Default Source: speechtest.monitor");
+        },
+        10000);
     QVERIFY2(up, "the private PulseAudio server did not come up");
 
     // A 440 Hz tone at half scale, longer than the capture.

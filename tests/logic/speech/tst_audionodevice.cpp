@@ -49,8 +49,9 @@ void TestAudioNoDevice::captureWithoutDevice()
     audioFile.setFileName("temp");
     audioFile.start();
     input->start(&audioFile);
-    QTest::qWait(300);
-    QVERIFY(input->state() != QAudio::ActiveState || input->error() != QAudio::NoError);
+    // The input gives up: no data can come after that.
+    QTRY_COMPARE(input->state(), QAudio::StoppedState);
+    QVERIFY(input->error() != QAudio::NoError);
     input->stop();
     audioFile.stop();
 

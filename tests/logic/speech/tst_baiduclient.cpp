@@ -351,7 +351,11 @@ void TestBaiduClient::networkFailuresCallNothing()
     int calls = 0;
     BaiduClient::instance().translate("你好", "zh", "en", [&](const QString&, int) { ++calls; });
     QTRY_VERIFY(log->count("WARN") >= 1);
-    QTest::qWait(50);
+    // A second request fails the same way: by its warning the first has long
+    // ended.
+    const int warnings = log->count("WARN");
+    BaiduClient::instance().translate("再见", "zh", "en", [&](const QString&, int) { ++calls; });
+    QTRY_VERIFY(log->count("WARN") > warnings);
     QCOMPARE(calls, 0);
     if (server)
         QVERIFY(server->received.startsWith("POST /v1/its?authorization="));

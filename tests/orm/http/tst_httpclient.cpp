@@ -87,6 +87,17 @@ void sendRaw(HttpClient& client, Outcome& out, HttpMethod method = HttpMethod::G
     }
 }
 
+// Sends one more request (to a server of its own unless told) and waits for
+// its end: by then whatever a request before it still had to deliver has come.
+void waitForLaterRequest(const QString& url = QString())
+{
+    FakeHttpServer own;
+    Outcome out;
+    HttpClient client(url.isEmpty() ? own.url() : url);
+    sendRaw(client, out);
+    QTRY_VERIFY(out.done);
+}
+
 HttpParams pairs(const QStringList& flat)
 {
     HttpParams items;
@@ -348,7 +359,7 @@ private slots:
         });
         client.timeout(300).get();
         QTRY_VERIFY(out.done);
-        QTest::qWait(50);
+        waitForLaterRequest();
         QCOMPARE(calls, 1);
         QCOMPARE(out.code, expectedError);
         QVERIFY(out.response.rc.isEmpty());
@@ -397,7 +408,7 @@ private slots:
             });
         client.get();
         QTRY_VERIFY(out.done);
-        QTest::qWait(50);
+        waitForLaterRequest();
         QCOMPARE(calls, 1);
         QCOMPARE(out.success, accepted);
         if (accepted) {
@@ -614,8 +625,10 @@ private slots:
         QVERIFY(out.done);
         QCOMPARE(out.code, -1);
         QCOMPARE(out.text, QStringLiteral("[错误] 打开文件出错: %1").arg(path));
-        QTest::qWait(100);
-        QVERIFY(server.requests.isEmpty());
+        // A later request through the same server is the first it sees.
+        waitForLaterRequest(server.url(QStringLiteral("/later")));
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests.first().target, QByteArray("/later"));
     }
 
     void abortEndsTheDownload()

@@ -2,10 +2,10 @@
 
 #include "log/Logger.h"
 #include "logic/common/hid/ScriptedHidBackend.h"
+#include "util/Clock.h"
 
 #include <QFile>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,7 +28,7 @@ HidScriptPlayer::HidScriptPlayer(ScriptedHidBackend* backend)
 {
     connect(backend, &ScriptedHidBackend::opened, this, [this](const QByteArray& path) {
         if (waiting && path == waitingFor)
-            QTimer::singleShot(0, this, &HidScriptPlayer::resume);
+            QMetaObject::invokeMethod(this, &HidScriptPlayer::resume, Qt::QueuedConnection);
     });
 }
 
@@ -166,7 +166,7 @@ bool HidScriptPlayer::execute(const QString& line)
             warn();
             return true;
         }
-        QTimer::singleShot(ms, this, &HidScriptPlayer::resume);
+        Clock::after(ms, this, [this] { resume(); });
         return false;
     }
     if (path.isEmpty()) {

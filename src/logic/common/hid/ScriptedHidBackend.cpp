@@ -126,8 +126,10 @@ int ScriptedHidBackend::readTimeout(hid_device* device, unsigned char* data, siz
         readersChanged.wakeAll();
         const bool woken = reportsChanged.wait(&mutex, deadline);
         --handle->waiting;
-        if (!woken && handle->reports.empty() && !handle->gone)
+        if (!woken && handle->reports.empty() && !handle->gone) {
+            ++handle->timeouts;
             return 0;
+        }
     }
     if (handle->gone) {
         handle->error = QStringLiteral("hid_read_timeout: unexpected poll error (device disconnected)");
@@ -264,6 +266,17 @@ int ScriptedHidBackend::pendingReports(const QByteArray& path) const
             pending += int(handle->reports.size());
     }
     return pending;
+}
+
+int ScriptedHidBackend::timedOutReads(const QByteArray& path) const
+{
+    QMutexLocker locker(&mutex);
+    int timeouts = 0;
+    for (const auto& handle : handles) {
+        if (handle->path == path)
+            timeouts += handle->timeouts;
+    }
+    return timeouts;
 }
 
 bool ScriptedHidBackend::play(const QString& fileName)

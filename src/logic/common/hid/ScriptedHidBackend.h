@@ -67,6 +67,8 @@ public:
     bool waitForReaders(const QByteArray& path, int count, int ms);
     // Reports queued for the path and not read yet.
     int pendingReports(const QByteArray& path) const;
+    // Reads of the path that ended by their timeout, without a report.
+    int timedOutReads(const QByteArray& path) const;
 
     // Plays a script file or FIFO (see HidScriptPlayer) on the calling
     // thread's event loop; false when it cannot be opened.
@@ -85,6 +87,7 @@ private:
         std::deque<QByteArray> reports;
         bool gone = false;
         int waiting = 0;
+        int timeouts = 0;
         QString error;
     };
     Handle* find(hid_device* device) const;
