@@ -1,6 +1,7 @@
 #include "orm/http/HttpClient.h"
 
 #include "config/ServiceConfig.h"
+#include "log/LogRedaction.h"
 #include "log/Logger.h"
 #include "orm/http/IHttpInterceptor.h"
 
@@ -26,14 +27,13 @@ struct HttpClient::DownloadState
 
 namespace {
 
-const QString SecretMask = QStringLiteral("******");
 // Longest reply text copied into a trace record.
 constexpr int LogTextLimit = 4096;
 
-// Passwords never reach the log.
+// Passwords and verification codes never reach the log.
 bool isSecret(const QString& name)
 {
-    return name.contains(QLatin1String("password"), Qt::CaseInsensitive);
+    return Logging::LogRedaction::isSecretField(name);
 }
 
 QByteArray maskedJson(const QByteArray& body)
@@ -45,7 +45,7 @@ QByteArray maskedJson(const QByteArray& body)
     bool changed = false;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (isSecret(it.key())) {
-            it.value() = SecretMask;
+            it.value() = Logging::LogRedaction::marker();
             changed = true;
         }
     }
@@ -369,7 +369,7 @@ QNetworkRequest HttpClient::buildRequest(HttpMethod method)
         QString lines;
         for (const auto& item : d->formParams) {
             lines += (lines.isEmpty() ? QStringLiteral("[参数] %1=%2\n") : QStringLiteral(" %1=%2\n"))
-                         .arg(item.first, isSecret(item.first) ? SecretMask : item.second);
+                         .arg(item.first, isSecret(item.first) ? Logging::LogRedaction::marker() : item.second);
         }
         if (!lines.isEmpty()) {
             LOG_TRACE() << qUtf8Printable(lines);
@@ -409,7 +409,7 @@ void HttpClient::send(HttpMethod method, const std::shared_ptr<DownloadState>& d
         interceptor->requestBody = maskedJson(jsonBody());
         for (auto it = interceptor->requestHeaders.begin(); it != interceptor->requestHeaders.end(); ++it) {
             if (it.key().compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
-                it.value() = SecretMask;
+                it.value() = Logging::LogRedaction::marker();
         }
     }
 

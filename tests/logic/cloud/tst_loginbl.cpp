@@ -52,6 +52,7 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
 } // namespace
 
 class TestLoginBL : public QObject
@@ -418,6 +419,25 @@ private slots:
         sim.control(QStringLiteral("/__sim/faults/clear"));
         QCOMPARE(result.code, 1);
         QCOMPARE(result.message, QStringLiteral("登录失败: "));
+    }
+
+    // The code sent to the user is a password for a while: it is never logged.
+    void verificationCodeStaysOutOfTheLog()
+    {
+        createUser(Phone, QStringLiteral("pw"));
+        const QSharedPointer<LogCapture> log = LogCapture::install();
+        LoginBL logic;
+        Result sent;
+        logic.sendVerifyCode(false, Phone, sent.callback());
+        QTRY_VERIFY(sent.done);
+        const QString code = sim.verifyCode(Phone);
+        QVERIFY(!code.isEmpty());
+        Result result;
+        logic.login(Phone, QString(), code, result.callback());
+        QTRY_VERIFY(result.done);
+        QCOMPARE(result.code, 0);
+        QVERIFY(log->count(QStringLiteral("[参数]")) > 0);
+        QCOMPARE(log->count(code), 0);
     }
 
 private:

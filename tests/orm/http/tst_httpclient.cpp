@@ -185,8 +185,26 @@ private slots:
         QCOMPARE(server.requests[0].body, body);
     }
 
-    void passwordsStayOutOfTheLog()
+    // Passwords and verification codes reach the service but never the log,
+    // whichever way the request carries them.
+    void secretFieldsStayOutOfTheLog_data()
     {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<bool>("json");
+        QTest::newRow("password in a form") << "password" << int(HttpMethod::POST) << false;
+        QTest::newRow("password in JSON") << "password" << int(HttpMethod::POST) << true;
+        QTest::newRow("code in a form") << "code" << int(HttpMethod::POST) << false;
+        QTest::newRow("code in JSON") << "code" << int(HttpMethod::POST) << true;
+        QTest::newRow("code in the URL") << "code" << int(HttpMethod::GET) << false;
+        QTest::newRow("token in the URL") << "token" << int(HttpMethod::GET) << false;
+    }
+    void secretFieldsStayOutOfTheLog()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, method);
+        QFETCH(bool, json);
+        const QString secret = QStringLiteral("s3cret246810");
         LogCapture log;
         FakeHttpServer server;
         server.answerWith(FakeHttpServer::response("not json"));
@@ -194,12 +212,17 @@ private slots:
         HttpClient client(server.url());
         auto* interceptor = HttpHelper::createInterceptor<DefaultHttpInterceptor>(client);
         interceptor->fail([&out](const Response&, int) { out.done = true; });
-        client.param(QStringLiteral("password"), QStringLiteral("s3cretPw")).param(QStringLiteral("name"), 1);
-        client.useJson(false).post();
+        client.param(field, secret).param(QStringLiteral("name"), 1).useJson(json);
+        if (HttpMethod(method) == HttpMethod::GET)
+            client.get();
+        else
+            client.post();
         QTRY_VERIFY(out.done);
         QVERIFY(log.count(QStringLiteral("[body]")) > 0);
-        QCOMPARE(log.count(QStringLiteral("s3cretPw")), 0);
-        QCOMPARE(server.requests.value(0).body, QByteArray("password=s3cretPw&name=1"));
+        QVERIFY(log.count(QStringLiteral("<redacted>")) > 0);
+        QCOMPARE(log.count(secret), 0);
+        const FakeHttpServer::Request request = server.requests.value(0);
+        QVERIFY(request.body.contains(secret.toUtf8()) || request.target.contains(secret.toUtf8()));
     }
 
     void envelope_data()
