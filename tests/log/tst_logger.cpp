@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Logging;
@@ -69,6 +70,13 @@ QByteArray contentOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The permission bits of a file, -1 when it does not exist.
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 int sideEffects = 0;
@@ -363,6 +371,37 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, secret);
         QCOMPARE(LogRedaction::isSecretField(name), secret);
+    }
+
+    void logFileIsOwnerOnly_data()
+    {
+        QTest::addColumn<int>("before"); // mode of a file already there, -1 none
+        QTest::addColumn<bool>("rotate");
+        QTest::newRow("new file") << -1 << false;
+        QTest::newRow("file readable by all") << 0644 << false;
+        QTest::newRow("file writable by all") << 0666 << false;
+        QTest::newRow("file after rotation") << -1 << true;
+    }
+    void logFileIsOwnerOnly()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, rotate);
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("log.txt"));
+        if (before >= 0) {
+            writeBytes(log, 10);
+            QVERIFY(::chmod(QFile::encodeName(log).constData(), mode_t(before)) == 0);
+            QCOMPARE(modeOf(log), before);
+        }
+        DestinationPtr file = DestinationFactory::createFileDestination(log, true, 100, 2);
+        QVERIFY(file->isValid());
+        QCOMPARE(modeOf(log), 0600);
+        if (rotate) {
+            file->write(QString(200, QLatin1Char('a')), InfoLevel);
+            QVERIFY(QFile::exists(log + QStringLiteral(".1")));
+            QCOMPARE(modeOf(log), 0600);
+            QCOMPARE(modeOf(log + QStringLiteral(".1")), 0600);
+        }
     }
 
 private:
