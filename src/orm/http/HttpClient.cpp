@@ -4,6 +4,7 @@
 #include "log/LogRedaction.h"
 #include "log/Logger.h"
 #include "orm/http/IHttpInterceptor.h"
+#include "orm/http/ReplySizeLimit.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -71,7 +72,7 @@ struct RequestContext
     QNetworkAccessManager* manager = nullptr;
     std::shared_ptr<HttpClient::DownloadState> download;
     std::shared_ptr<bool> finished = std::make_shared<bool>(false);
-    // Bytes received when the reply grew beyond the limit and was aborted.
+    // The announced or received size that took the reply beyond the limit.
     std::shared_ptr<qint64> oversized = std::make_shared<qint64>(0);
 };
 
@@ -378,6 +379,10 @@ QNetworkRequest HttpClient::buildRequest(HttpMethod method)
     }
 
     QNetworkRequest request {QUrl(url)};
+    // A compressed body could inflate far beyond the size limit before it
+    // could be measured; asking for the plain body keeps the count honest
+    // (and a header set here also keeps Qt from decompressing on its own).
+    request.setRawHeader("Accept-Encoding", "identity");
     for (auto it = d->headers.constBegin(); it != d->headers.constEnd(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     request.setTransferTimeout(d->timeoutMs > 0 ? d->timeoutMs : ServiceConfig::httpTimeoutMs());
@@ -433,11 +438,10 @@ void HttpClient::send(HttpMethod method, const std::shared_ptr<DownloadState>& d
     if (!download && d->maxReplySize > 0) {
         const qint64 limit = d->maxReplySize;
         const std::shared_ptr<qint64> oversized = context.oversized;
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit, oversized](qint64 received) {
-            if (received > limit && *oversized == 0) {
-                *oversized = received;
-                reply->abort();
-            }
+        const QString target = request.url().toString(QUrl::RemoveQuery);
+        ReplySizeLimit::watch(reply, limit, [oversized, limit, target](qint64 size) {
+            *oversized = size;
+            LOG_WARN() << "回应超过上限, 已中止:" << qUtf8Printable(target) << "字节:" << size << "上限:" << limit;
         });
     }
     if (download) {

@@ -431,6 +431,85 @@ private slots:
         }
     }
 
+    // The limit acts on what the headers announce and on the bytes as they
+    // arrive: here the rest of the body never comes, so only an early check
+    // ends these requests with the size error rather than the time-out.
+    void replyLimitActsBeforeTheWholeBody_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("bodySize");
+        QTest::addColumn<qint64>("reported");
+        const qint64 limit = 64 * 1024;
+        QTest::newRow("announced length over the limit")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n") << 10 << qint64(1000000000);
+        QTest::newRow("chunked body growing past the limit")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") << int(limit + 1) << qint64(-1);
+        QTest::newRow("unsized body growing past the limit")
+            << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << int(limit + 1) << qint64(-1);
+    }
+    void replyLimitActsBeforeTheWholeBody()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(int, bodySize);
+        QFETCH(qint64, reported);
+        const qint64 limit = 64 * 1024;
+        const bool chunked = head.contains("chunked");
+        QByteArray body(bodySize, 'x');
+        if (chunked)
+            body = QByteArray::number(bodySize, 16) + "\r\n" + body + "\r\n"; // no last chunk
+        LogCapture log;
+        FakeHttpServer server;
+        server.keepOpen = true;
+        server.answerWith(head + body);
+        Outcome out;
+        HttpClient client(server.url());
+        client.maxReplySize(limit).timeout(5000);
+        sendRaw(client, out);
+        QTRY_VERIFY(out.done);
+        QVERIFY(!out.success);
+        QCOMPARE(out.code, -1);
+        if (reported > 0) {
+            QCOMPARE(out.text, QStringLiteral("[错误] 回应过大: %1").arg(reported));
+        } else {
+            QVERIFY2(out.text.startsWith(QStringLiteral("[错误] 回应过大:")), qPrintable(out.text));
+            QVERIFY(out.text.section(QLatin1Char(' '), -1).toLongLong() > limit);
+        }
+        QCOMPARE(log.count(QStringLiteral("回应超过上限, 已中止:")), 1);
+    }
+
+    // Every request asks for the body as it is: a compressed one would only
+    // be measured after inflating.
+    void plainBodyIsRequested_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<bool>("download");
+        QTest::newRow("get") << int(HttpMethod::GET) << false;
+        QTest::newRow("post") << int(HttpMethod::POST) << false;
+        QTest::newRow("put") << int(HttpMethod::PUT) << false;
+        QTest::newRow("delete") << int(HttpMethod::DELETE) << false;
+        QTest::newRow("download") << int(HttpMethod::GET) << true;
+    }
+    void plainBodyIsRequested()
+    {
+        QFETCH(int, method);
+        QFETCH(bool, download);
+        TestAppDir dir;
+        FakeHttpServer server;
+        server.answerWith(FakeHttpServer::response("{}"));
+        Outcome out;
+        HttpClient client(server.url());
+        if (download) {
+            sendRawDownload(client, out, dir.filePath(QStringLiteral("/x.bin")), nullptr);
+        } else {
+            client.param(QStringLiteral("a"), 1);
+            sendRaw(client, out, HttpMethod(method));
+        }
+        QTRY_VERIFY(out.done);
+        QVERIFY(out.success);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests[0].headers.value("accept-encoding"), QByteArray("identity"));
+    }
+
     void typedData()
     {
         FakeHttpServer server;
