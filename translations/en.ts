@@ -226,5 +226,9 @@
         <source>下载已终止</source>
         <translation>Download stopped</translation>
     </message>
+    <message>
+        <source>更新的下载地址无效, 已取消下载</source>
+        <translation>The download link of the update is not valid, the download was cancelled</translation>
+    </message>
 </context>
 </TS>
