@@ -477,6 +477,26 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("回应超过上限, 已中止:")), 1);
     }
 
+    // A server that compresses all the same: the body is kept as it came and
+    // never inflated to many times the limit.
+    void compressedBodyIsNotInflated()
+    {
+        const qint64 limit = 64 * 1024;
+        const QByteArray inflated(16 * 1024 * 1024, 'x');
+        const QByteArray deflated = qCompress(inflated, 9).mid(4); // a zlib stream
+        QVERIFY(deflated.size() < limit);
+        FakeHttpServer server;
+        server.answerWith("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: "
+            + QByteArray::number(deflated.size()) + "\r\nConnection: close\r\n\r\n" + deflated);
+        Outcome out;
+        HttpClient client(server.url());
+        client.maxReplySize(limit);
+        sendRaw(client, out);
+        QTRY_VERIFY(out.done);
+        QVERIFY2(out.success, qPrintable(out.text));
+        QVERIFY(out.text.size() <= deflated.size());
+    }
+
     // Every request asks for the body as it is: a compressed one would only
     // be measured after inflating.
     void plainBodyIsRequested_data()
