@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AsrModule</name>
+    <message>
+        <source>连接识别服务超时</source>
+        <translation>The speech recognition service could not be reached in time</translation>
+    </message>
+    <message>
+        <source>识别服务没有回应</source>
+        <translation>The speech recognition service does not respond</translation>
+    </message>
+    <message>
+        <source>识别服务的消息过大, 连接已断开</source>
+        <translation>The speech recognition service sent a message that is too large, the connection was closed</translation>
+    </message>
+</context>
+<context>
     <name>AudioRecordVO</name>
     <message>
         <source>%1小时</source>
@@ -225,6 +240,10 @@
     <message>
         <source>下载已终止</source>
         <translation>Download stopped</translation>
+    </message>
+    <message>
+        <source>更新的下载地址无效, 已取消下载</source>
+        <translation>The download link of the update is not valid, the download was cancelled</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,14 @@ void reportError(const QString& text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
 }
+
+// The log tells what the user did and where; only its owner may read it. A
+// file left readable by an older build is tightened as well.
+void restrictToOwner(QFile& file)
+{
+    if (file.isOpen() && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        reportError(QStringLiteral("QsLog: could not restrict the permissions of ") + file.fileName());
+}
 } // namespace
 
 FileDestination::FileDestination(const QString& filePath, RotationStrategyPtr strategy)
@@ -18,6 +26,7 @@ FileDestination::FileDestination(const QString& filePath, RotationStrategyPtr st
     file.setFileName(filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | rotationStrategy->openMode()))
         reportError(QStringLiteral("QsLog: could not open log file ") + filePath);
+    restrictToOwner(file);
     outputStream.setDevice(&file);
     rotationStrategy->initFromFile(file);
 }
@@ -31,6 +40,7 @@ void FileDestination::write(const QString& message, LogLevel)
         rotationStrategy->rotate();
         if (!file.open(QIODevice::WriteOnly | QIODevice::Text | rotationStrategy->openMode()))
             reportError(QStringLiteral("QsLog: could not reopen log file ") + file.fileName());
+        restrictToOwner(file);
         rotationStrategy->initFromFile(file);
         outputStream.setDevice(&file);
     }

@@ -9,6 +9,7 @@
 namespace Logging {
 
 // Appends records to a text file, one per line, flushed after every record.
+// The file is readable and writable by its owner only.
 class FileDestination : public Destination
 {
 public:

@@ -1,5 +1,7 @@
 #include "log/Logger.h"
 
+#include "log/LogRedaction.h"
+
 #include <QDateTime>
 #include <QMutexLocker>
 
@@ -76,9 +78,10 @@ LogStatement::LogStatement(LogLevel lvl)
 LogStatement::~LogStatement()
 {
     // A QDebug bound to a string appends every item (and its trailing blank)
-    // as it is streamed, so the buffer is complete here.
+    // as it is streamed, so the buffer is complete here. Secrets are hidden
+    // here, once for every destination, whichever code wrote the statement.
     Logger& logger = Logger::instance();
-    logger.write(logger.composeRecord(buffer, level), level);
+    logger.write(logger.composeRecord(LogRedaction::redact(buffer), level), level);
 }
 
 } // namespace Logging

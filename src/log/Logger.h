@@ -43,8 +43,9 @@ private:
     bool withLevelName = true;
 };
 
-// One log statement: collects the streamed items and hands the composed record
-// to the logger when it goes out of scope at the end of the full expression.
+// One log statement: collects the streamed items and hands the composed record,
+// its secrets redacted (LogRedaction), to the logger when it goes out of scope
+// at the end of the full expression.
 class LogStatement
 {
 public:

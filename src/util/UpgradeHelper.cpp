@@ -25,6 +25,19 @@ QString applicationVersion()
 }
 } // namespace
 
+bool UpgradeHelper::isAcceptedDownloadUrl(const QString& url)
+{
+    const QUrl target(url, QUrl::StrictMode);
+    if (!target.isValid() || target.host().isEmpty())
+        return false;
+    const QString scheme = target.scheme();
+    if (scheme == QLatin1String("https"))
+        return true;
+    // Plain http only where the update service itself is reached that way
+    // (a test or company set-up with its own update server).
+    return scheme == QLatin1String("http") && QUrl(ServiceConfig::updateUrl()).scheme() == scheme;
+}
+
 UpgradeHelper* UpgradeHelper::instance()
 {
     static UpgradeHelper helper;
@@ -115,6 +128,15 @@ void UpgradeHelper::startDownload()
     }
     if (url.isEmpty()) {
         LOG_ERROR() << "下载地址为空!";
+        return;
+    }
+    if (!isAcceptedDownloadUrl(url)) {
+        // The answer of the update service names the installer; a link to a
+        // local file or another protocol is never followed.
+        LOG_ERROR() << "拒绝下载地址:" << qUtf8Printable(url);
+        const QString message = tr("更新的下载地址无效, 已取消下载");
+        Toast::instance()->show(Toast::Error, message, 2000);
+        emit downloadStop(message);
         return;
     }
 

@@ -33,12 +33,17 @@ public:
     // "PelmarDesk-win-<version>.<suffix>", the suffix taken from the URL's
     // file name; characters that do not belong in a file name are replaced.
     static QString installerFileName(const QString& url, const QString& version);
+    // An installer is fetched over https only, or over plain http when the
+    // configured update service is reached over http too; the link must name
+    // a host.
+    static bool isAcceptedDownloadUrl(const QString& url);
 
 signals:
     void newVersion(QString version, bool isMandatory, QString title, QString content);
     void downloadComplete(QString path);
     // Fraction from 0.0 to 1.0; only sent when the size is announced.
     void downloadProgress(double percent);
+    // The download ended without an installer: stopped, or its link refused.
     void downloadStop(QString message);
 
 private:

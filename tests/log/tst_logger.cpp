@@ -1,5 +1,6 @@
 #include "log/DestinationFactory.h"
 #include "log/FileDestination.h"
+#include "log/LogRedaction.h"
 #include "log/Logger.h"
 #include "log/SizeRotationStrategy.h"
 
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Logging;
@@ -68,6 +70,13 @@ QByteArray contentOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The permission bits of a file, -1 when it does not exist.
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 int sideEffects = 0;
@@ -288,6 +297,111 @@ private slots:
         DestinationPtr file = DestinationFactory::createFileDestination(log, false, 0, 0);
         file->write(QStringLiteral("only"), InfoLevel);
         QCOMPARE(contentOf(log), QByteArray("only\n"));
+    }
+
+    void redaction_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString r = LogRedaction::marker();
+        QTest::newRow("signed storage link")
+            << "Upload result link # "
+               "http://b.oss/k%20x.wav?OSSAccessKeyId=LTAI5tAb&Expires=1700000000&Signature=a%2Bb%3D"
+            << "Upload result link # http://b.oss/k%20x.wav?OSSAccessKeyId=" + r + "&Expires=1700000000&Signature=" + r;
+        QTest::newRow("signed speech link")
+            << "url: wss://iat.example/v2/iat?authorization=YXBpX2tleT0iYSI=&host=iat.example"
+               "&date=Mon%2C%2005%20Jan%202026"
+            << "url: wss://iat.example/v2/iat?authorization=" + r + "&host=iat.example&date=Mon%2C%2005%20Jan%202026";
+        QTest::newRow("checksum in a quoted link")
+            << "识别服务正在打开连接: \"ws://h/v1/aiui?appid=c1&checksum=9f86d08&curtime=17&signtype=sha256\""
+            << "识别服务正在打开连接: \"ws://h/v1/aiui?appid=c1&checksum=" + r + "&curtime=17&signtype=sha256\"";
+        QTest::newRow("tokens") << "GET /x?access_token=ya29.a0&user=1 token=abc"
+                                << "GET /x?access_token=" + r + "&user=1 token=" + r;
+        QTest::newRow("verification code of a form") << "[参数] code=246810\n name=13912345678\n"
+                                                     << "[参数] code=" + r + "\n name=13912345678\n";
+        QTest::newRow("any case") << "SIGNATURE=xyz Password=pw"
+                                  << "SIGNATURE=" + r + " Password=" + r;
+        QTest::newRow("other names stay") << "errcode=5 x_token=7 my.code=1 Expires=1700000000 signtype=sha256"
+                                          << "errcode=5 x_token=7 my.code=1 Expires=1700000000 signtype=sha256";
+        QTest::newRow("status codes stay") << "[CheckUpdate] Code: 101 {\"code\":\"10105\"}"
+                                           << "[CheckUpdate] Code: 101 {\"code\":\"10105\"}";
+        QTest::newRow("empty value") << "Signature=&x=1"
+                                     << "Signature=&x=1";
+        QTest::newRow("no items") << "plain text"
+                                  << "plain text";
+    }
+    void redaction()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(LogRedaction::redact(text), expected);
+    }
+
+    // Whoever writes the statement, the record arrives redacted.
+    void recordsAreRedacted()
+    {
+        LOG_INFO() << "link"
+                   << "https://b.oss/k.wav?Expires=1&Signature=SECRETSIG" << QStringLiteral("code=135790");
+        QCOMPARE(memory->records.size(), 1);
+        const QString record = memory->records.first().first;
+        QVERIFY2(!record.contains(QLatin1String("SECRETSIG")) && !record.contains(QLatin1String("135790")),
+            qPrintable(record));
+        QVERIFY2(record.contains(QLatin1String("?Expires=1&Signature=<redacted>")), qPrintable(record));
+    }
+
+    void secretFields_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("secret");
+        QTest::newRow("password") << "password" << true;
+        QTest::newRow("new password") << "newPassword" << true;
+        QTest::newRow("code") << "code" << true;
+        QTest::newRow("Code") << "Code" << true;
+        QTest::newRow("verify code") << "verifyCode" << true;
+        QTest::newRow("token") << "token" << true;
+        QTest::newRow("access token") << "access_token" << true;
+        QTest::newRow("name") << "name" << false;
+        QTest::newRow("phone") << "phone" << false;
+        QTest::newRow("codec") << "codec" << false;
+        QTest::newRow("country") << "country" << false;
+        QTest::newRow("mark") << "mark" << false;
+    }
+    void secretFields()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, secret);
+        QCOMPARE(LogRedaction::isSecretField(name), secret);
+    }
+
+    void logFileIsOwnerOnly_data()
+    {
+        QTest::addColumn<int>("before"); // mode of a file already there, -1 none
+        QTest::addColumn<bool>("rotate");
+        QTest::newRow("new file") << -1 << false;
+        QTest::newRow("file readable by all") << 0644 << false;
+        QTest::newRow("file writable by all") << 0666 << false;
+        QTest::newRow("file after rotation") << -1 << true;
+    }
+    void logFileIsOwnerOnly()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, rotate);
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("log.txt"));
+        if (before >= 0) {
+            writeBytes(log, 10);
+            QVERIFY(::chmod(QFile::encodeName(log).constData(), mode_t(before)) == 0);
+            QCOMPARE(modeOf(log), before);
+        }
+        DestinationPtr file = DestinationFactory::createFileDestination(log, true, 100, 2);
+        QVERIFY(file->isValid());
+        QCOMPARE(modeOf(log), 0600);
+        if (rotate) {
+            file->write(QString(200, QLatin1Char('a')), InfoLevel);
+            QVERIFY(QFile::exists(log + QStringLiteral(".1")));
+            QCOMPARE(modeOf(log), 0600);
+            QCOMPARE(modeOf(log + QStringLiteral(".1")), 0600);
+        }
     }
 
 private:

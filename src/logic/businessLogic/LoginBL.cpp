@@ -16,6 +16,8 @@
 using HttpRequest::Response;
 
 namespace {
+const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 void toast(int type, const QString& text, int ms)
 {
     Toast::instance()->show(type, text, ms);
@@ -60,6 +62,10 @@ UserVO* LoginBL::currentUser()
     QFile file(userFilePath());
     if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return nullptr;
+    // A file stored by an older build may still be readable by everyone.
+    if (!file.setPermissions(OwnerOnly)) {
+        LOG_WARN() << "Could not restrict the user file" << qUtf8Printable(file.fileName());
+    }
     const QJsonDocument document = JsonHelper::Parse(file.readAll());
     if (!document.isObject())
         return nullptr;
@@ -86,7 +92,10 @@ bool LoginBL::acceptUser(const UserVO& newUser)
     const QString path = userFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(newUser.toJson(true)) < 0 || !file.commit()) {
+    // The account data is the owner's alone; the permissions are set on the
+    // temporary file, so the stored file never exists with wider ones.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || !file.setPermissions(OwnerOnly)
+        || file.write(newUser.toJson(true)) < 0 || !file.commit()) {
         LOG_ERROR() << "Could not write the user file" << qUtf8Printable(path) << qUtf8Printable(file.errorString());
     }
     delete user;

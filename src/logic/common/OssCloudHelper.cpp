@@ -3,6 +3,7 @@
 #include "config/ServiceConfig.h"
 #include "log/Logger.h"
 #include "logic/common/OssSigner.h"
+#include "orm/http/ReplySizeLimit.h"
 #include "util/HttpDate.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,10 @@
 #include <QXmlStreamReader>
 
 namespace {
+
+// The answer to an upload is empty or a short XML error document; anything
+// longer is not read.
+constexpr qint64 MaxAnswerBytes = 64 * 1024;
 
 struct PutOutcome
 {
@@ -69,6 +74,8 @@ PutOutcome put(const QNetworkRequest& request, const QByteArray& data)
     QThread* worker = QThread::create([&request, &data, &outcome] {
         QNetworkAccessManager manager;
         QNetworkReply* reply = manager.put(request, data);
+        qint64 oversized = 0;
+        ReplySizeLimit::watch(reply, MaxAnswerBytes, [&oversized](qint64 size) { oversized = size; });
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
@@ -76,7 +83,10 @@ PutOutcome put(const QNetworkRequest& request, const QByteArray& data)
         const QByteArray body = reply->readAll();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         outcome.requestId = QString::fromUtf8(reply->rawHeader("x-oss-request-id"));
-        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+        if (oversized > 0) {
+            outcome.code = QStringLiteral("AnswerTooLarge");
+            outcome.message = QStringLiteral("answer of %1 bytes, more than %2").arg(oversized).arg(MaxAnswerBytes);
+        } else if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
             outcome.ok = true;
         } else {
             readError(body, outcome);
@@ -144,6 +154,7 @@ QString OssCloudHelper::upload(const QString& objectKey, const QByteArray& data)
     request.setRawHeader("Content-Type", contentType.toLatin1());
     request.setRawHeader("Content-MD5", contentMd5.toLatin1());
     request.setRawHeader("Date", date.toLatin1());
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setRawHeader("Authorization",
         signer
             .authorization(QStringLiteral("PUT"), contentMd5, contentType, date, {},

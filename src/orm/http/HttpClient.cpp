@@ -1,8 +1,10 @@
 #include "orm/http/HttpClient.h"
 
 #include "config/ServiceConfig.h"
+#include "log/LogRedaction.h"
 #include "log/Logger.h"
 #include "orm/http/IHttpInterceptor.h"
+#include "orm/http/ReplySizeLimit.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,14 +28,13 @@ struct HttpClient::DownloadState
 
 namespace {
 
-const QString SecretMask = QStringLiteral("******");
 // Longest reply text copied into a trace record.
 constexpr int LogTextLimit = 4096;
 
-// Passwords never reach the log.
+// Passwords and verification codes never reach the log.
 bool isSecret(const QString& name)
 {
-    return name.contains(QLatin1String("password"), Qt::CaseInsensitive);
+    return Logging::LogRedaction::isSecretField(name);
 }
 
 QByteArray maskedJson(const QByteArray& body)
@@ -45,7 +46,7 @@ QByteArray maskedJson(const QByteArray& body)
     bool changed = false;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (isSecret(it.key())) {
-            it.value() = SecretMask;
+            it.value() = Logging::LogRedaction::marker();
             changed = true;
         }
     }
@@ -71,7 +72,7 @@ struct RequestContext
     QNetworkAccessManager* manager = nullptr;
     std::shared_ptr<HttpClient::DownloadState> download;
     std::shared_ptr<bool> finished = std::make_shared<bool>(false);
-    // Bytes received when the reply grew beyond the limit and was aborted.
+    // The announced or received size that took the reply beyond the limit.
     std::shared_ptr<qint64> oversized = std::make_shared<qint64>(0);
 };
 
@@ -369,7 +370,7 @@ QNetworkRequest HttpClient::buildRequest(HttpMethod method)
         QString lines;
         for (const auto& item : d->formParams) {
             lines += (lines.isEmpty() ? QStringLiteral("[参数] %1=%2\n") : QStringLiteral(" %1=%2\n"))
-                         .arg(item.first, isSecret(item.first) ? SecretMask : item.second);
+                         .arg(item.first, isSecret(item.first) ? Logging::LogRedaction::marker() : item.second);
         }
         if (!lines.isEmpty()) {
             LOG_TRACE() << qUtf8Printable(lines);
@@ -378,6 +379,10 @@ QNetworkRequest HttpClient::buildRequest(HttpMethod method)
     }
 
     QNetworkRequest request {QUrl(url)};
+    // A compressed body could inflate far beyond the size limit before it
+    // could be measured; asking for the plain body keeps the count honest
+    // (and a header set here also keeps Qt from decompressing on its own).
+    request.setRawHeader("Accept-Encoding", "identity");
     for (auto it = d->headers.constBegin(); it != d->headers.constEnd(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     request.setTransferTimeout(d->timeoutMs > 0 ? d->timeoutMs : ServiceConfig::httpTimeoutMs());
@@ -409,7 +414,7 @@ void HttpClient::send(HttpMethod method, const std::shared_ptr<DownloadState>& d
         interceptor->requestBody = maskedJson(jsonBody());
         for (auto it = interceptor->requestHeaders.begin(); it != interceptor->requestHeaders.end(); ++it) {
             if (it.key().compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
-                it.value() = SecretMask;
+                it.value() = Logging::LogRedaction::marker();
         }
     }
 
@@ -433,11 +438,10 @@ void HttpClient::send(HttpMethod method, const std::shared_ptr<DownloadState>& d
     if (!download && d->maxReplySize > 0) {
         const qint64 limit = d->maxReplySize;
         const std::shared_ptr<qint64> oversized = context.oversized;
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit, oversized](qint64 received) {
-            if (received > limit && *oversized == 0) {
-                *oversized = received;
-                reply->abort();
-            }
+        const QString target = request.url().toString(QUrl::RemoveQuery);
+        ReplySizeLimit::watch(reply, limit, [oversized, limit, target](qint64 size) {
+            *oversized = size;
+            LOG_WARN() << "回应超过上限, 已中止:" << qUtf8Printable(target) << "字节:" << size << "上限:" << limit;
         });
     }
     if (download) {

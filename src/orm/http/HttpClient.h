@@ -35,7 +35,8 @@ public:
     // Sends with this manager instead of one per request.
     HttpClient& manager(QNetworkAccessManager* manager);
     HttpClient& timeout(int milliseconds);
-    // Largest reply body read into memory; a longer one fails the request.
+    // Largest reply body read into memory; a longer one fails the request as
+    // soon as its Content-Length or the bytes received so far exceed it.
     // Downloads stream into their file and are not limited.
     HttpClient& maxReplySize(qint64 bytes);
 

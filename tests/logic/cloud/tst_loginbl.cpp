@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString Phone = QStringLiteral("13912345678");
 const QString Mail = QStringLiteral("someone@mail.example.com");
@@ -51,6 +53,13 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The permission bits of a file, -1 when it does not exist.
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 } // namespace
 
@@ -415,6 +424,59 @@ private slots:
         sim.control(QStringLiteral("/__sim/faults/clear"));
         QCOMPARE(result.code, 1);
         QCOMPARE(result.message, QStringLiteral("登录失败: "));
+    }
+
+    // The user file holds the account: only its owner may read it, also when
+    // an older build left it readable by all.
+    void userFileIsOwnerOnly_data()
+    {
+        QTest::addColumn<int>("before"); // mode of a user file already there, -1 none
+        QTest::addColumn<bool>("login");
+        QTest::newRow("stored by a login") << -1 << true;
+        QTest::newRow("replaced by a login") << 0644 << true;
+        QTest::newRow("read at start") << 0644 << false;
+    }
+    void userFileIsOwnerOnly()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, login);
+        if (before >= 0) {
+            AppHelper::makeAppDir(QStringLiteral("/config"));
+            QVERIFY(AppHelper::writeTextFile(LoginBL::userFilePath(), R"({"id":12,"name":"n","phone":"13912345678"})"));
+            QVERIFY(::chmod(QFile::encodeName(LoginBL::userFilePath()).constData(), mode_t(before)) == 0);
+            QCOMPARE(modeOf(LoginBL::userFilePath()), before);
+        }
+        LoginBL logic;
+        if (login) {
+            createUser(Phone, QStringLiteral("pw"));
+            Result result;
+            logic.login(Phone, QStringLiteral("pw"), QString(), result.callback());
+            QTRY_VERIFY(result.done);
+            QCOMPARE(result.code, 0);
+        } else {
+            QVERIFY(logic.currentUser());
+            QCOMPARE(logic.currentUser()->id, qint64(12));
+        }
+        QCOMPARE(modeOf(LoginBL::userFilePath()), 0600);
+    }
+
+    // The code sent to the user is a password for a while: it is never logged.
+    void verificationCodeStaysOutOfTheLog()
+    {
+        createUser(Phone, QStringLiteral("pw"));
+        const QSharedPointer<LogCapture> log = LogCapture::install();
+        LoginBL logic;
+        Result sent;
+        logic.sendVerifyCode(false, Phone, sent.callback());
+        QTRY_VERIFY(sent.done);
+        const QString code = sim.verifyCode(Phone);
+        QVERIFY(!code.isEmpty());
+        Result result;
+        logic.login(Phone, QString(), code, result.callback());
+        QTRY_VERIFY(result.done);
+        QCOMPARE(result.code, 0);
+        QVERIFY(log->count(QStringLiteral("[参数]")) > 0);
+        QCOMPARE(log->count(code), 0);
     }
 
 private:

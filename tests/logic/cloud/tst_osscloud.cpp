@@ -13,6 +13,7 @@
 #include "config/ServiceConfig.h"
 #include "logic/common/OssCloudHelper.h"
 #include "logic/common/OssSigner.h"
+#include "orm/http/FakeHttpServer.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -245,6 +246,56 @@ private slots:
             QVERIFY(link.isEmpty() || link.endsWith(QLatin1String("/f.wav")));
             return;
         }
+        QVERIFY(link.isEmpty());
+        QCOMPARE(log.count(logged), 1);
+    }
+
+    // The answer to an upload is read only up to a small size: an announced
+    // or streamed answer beyond it fails the upload at once, without waiting
+    // for the rest (which never comes here).
+    void uploadAnswerIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("announced answer too long")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n0123456789") << "code: AnswerTooLarge";
+        QTest::newRow("streamed answer too long")
+            << QByteArray("HTTP/1.1 403 Forbidden\r\nTransfer-Encoding: chunked\r\n\r\n30000\r\n")
+                + QByteArray(0x30000, 'x') + "\r\n"
+            << "code: AnswerTooLarge";
+        QTest::newRow("short error document") << FakeHttpServer::response(
+            "<Error><Code>AccessDenied</Code><Message>no</Message></Error>", "application/xml", 403)
+                                              << "code: AccessDenied , message: no";
+    }
+    void uploadAnswerIsBounded()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, logged);
+        // The upload blocks this thread, so the server runs on a thread of its own.
+        std::atomic<quint16> port {0};
+        QByteArray method;
+        QThread* thread = QThread::create([&port, &method, answer] {
+            FakeHttpServer server;
+            server.keepOpen = true;
+            server.reply = [&method, answer](const FakeHttpServer::Request& request) {
+                method = request.method;
+                return answer;
+            };
+            port = server.port();
+            QEventLoop().exec();
+        });
+        thread->start();
+        QTRY_VERIFY(port != 0);
+        Configurations::setValue(
+            QLatin1String(ServiceConfig::OssEndpointKey), QStringLiteral("http://127.0.0.1:%1").arg(port.load()));
+        Configurations::setValue(QLatin1String(ServiceConfig::OssTimeoutKey), 5000);
+        LogCapture log;
+        const QString link = OssCloudHelper::upload(QStringLiteral("f.wav"), "data");
+        thread->exit();
+        thread->wait();
+        delete thread;
+        Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey), sim.baseUrl());
+        QCOMPARE(method, QByteArray("PUT"));
         QVERIFY(link.isEmpty());
         QCOMPARE(log.count(logged), 1);
     }

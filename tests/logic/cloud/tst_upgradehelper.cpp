@@ -206,6 +206,61 @@ private slots:
         QTRY_COMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // Only an https link is followed, or an http one when the update service
+    // itself is reached over http (as the simulator is here).
+    void downloadLinkSchemes_data()
+    {
+        QTest::addColumn<QString>("url"); // %1: host and port of the simulator
+        QTest::addColumn<bool>("httpsService");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("http like the service") << "http://%1/download/PelmarDesk-1.2.0.exe" << false << true;
+        QTest::newRow("HTTP in capitals") << "HTTP://%1/download/PelmarDesk-1.2.0.exe" << false << true;
+        QTest::newRow("https") << "https://%1/download/PelmarDesk-1.2.0.exe" << false << true;
+        QTest::newRow("http with an https service") << "http://%1/download/PelmarDesk-1.2.0.exe" << true << false;
+        QTest::newRow("ftp") << "ftp://%1/download/PelmarDesk-1.2.0.exe" << false << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << false << false;
+        QTest::newRow("file with a host") << "file://%1/etc/passwd" << false << false;
+        QTest::newRow("data") << "data:application/octet-stream;base64,TVqQAAMAAAAEAAAA" << false << false;
+        QTest::newRow("no scheme") << "//%1/download/PelmarDesk-1.2.0.exe" << false << false;
+        QTest::newRow("relative") << "download/PelmarDesk-1.2.0.exe" << false << false;
+        QTest::newRow("http without a host") << "http:///download/PelmarDesk-1.2.0.exe" << false << false;
+    }
+    void downloadLinkSchemes()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, httpsService);
+        QFETCH(bool, accepted);
+        const QString link
+            = url.contains(QLatin1String("%1")) ? url.arg(QStringLiteral("127.0.0.1:%1").arg(sim.port())) : url;
+        setOffer(QJsonObject {{"version", "1.2.0"}, {"url", link}});
+        UpgradeHelper helper;
+        offer(helper);
+        QCOMPARE(helper.downloadUrl(), link);
+        if (httpsService)
+            Configurations::setValue(
+                QLatin1String(ServiceConfig::UpdateUrlKey), QStringLiteral("https://update.example.com/getUpdateInfo"));
+        QSignalSpy complete(&helper, &UpgradeHelper::downloadComplete);
+        QSignalSpy stopped(&helper, &UpgradeHelper::downloadStop);
+        LogCapture log;
+        helper.startDownload();
+        Configurations::setValue(QLatin1String(ServiceConfig::UpdateUrlKey), sim.updateUrl());
+        QCOMPARE(helper.isDownloading(), accepted);
+        QCOMPARE(log.count(QStringLiteral("拒绝下载地址:")), accepted ? 0 : 1);
+        if (accepted) {
+            QTRY_VERIFY(!helper.isDownloading());
+            // The simulator speaks no TLS, so the https link fails there.
+            QCOMPARE(complete.size(), link.startsWith(QLatin1String("https")) ? 0 : 1);
+            return;
+        }
+        const QString message = QStringLiteral("更新的下载地址无效, 已取消下载");
+        QCOMPARE(Toast::instance()->dialog()->text(), message);
+        QCOMPARE(Toast::instance()->dialog()->type(), int(Toast::Error));
+        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(stopped[0][0].toString(), message);
+        QCOMPARE(complete.size(), 0);
+        QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void startWithoutOffer()
     {
         UpgradeHelper helper;

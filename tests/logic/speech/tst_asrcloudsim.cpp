@@ -12,6 +12,39 @@
 #include <QWebSocket>
 #include <QtTest>
 
+namespace {
+// A clock that runs `Speed` times faster than the real one: every interval
+// and every timer of the module passes that much sooner.
+class FastClock : public Clock
+{
+public:
+    static constexpr int Speed = 30;
+    FastClock()
+    {
+        real.start();
+        Clock::setInstance(this);
+    }
+    ~FastClock() override { Clock::setInstance(nullptr); }
+
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 elapsed() const override { return 1'000'000 + real.elapsed() * Speed; }
+    QObject* singleShot(int ms, QObject* receiver, std::function<void()> callback) override
+    {
+        auto* timer = new QTimer(receiver);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, receiver, [timer, callback = std::move(callback)] {
+            timer->deleteLater();
+            callback();
+        });
+        timer->start(qMax(0, ms / Speed));
+        return timer;
+    }
+
+private:
+    QElapsedTimer real;
+};
+} // namespace
+
 // The recognition session against the local simulator of the service.
 class TestAsrCloudSim : public QObject
 {
@@ -88,13 +121,10 @@ void TestAsrCloudSim::sessionsBeyondTheServiceLimitLoseNothing()
     // times faster than the real one, so it renews a session after about
     // 1.9 s, before the service would cut it.
     sim.control("/__sim/asr", QJsonObject {{"sessionLimit", 4.0}});
-    QElapsedTimer real;
-    real.start();
-    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    FastClock clock;
 
     AsrModule asr;
     asr.setContext(&context);
-    asr.setClock([&] { return start + real.elapsed() * 30; });
     asr.reset();
     QSignalSpy results(&asr, &AsrModule::handleResult);
 

@@ -1,5 +1,6 @@
 #include "FakeAsrServer.h"
 #include "common/LogCapture.h"
+#include "common/ManualClock.h"
 #include "common/TestAppDir.h"
 #include "config/Configurations.h"
 #include "config/LasserControlSetting.h"
@@ -32,16 +33,37 @@ QString resultMessage(const QString& pgs, const QStringList& words, bool isFinis
             {"data", data}}).toJson(QJsonDocument::Compact));
 }
 
-// A module whose session clock and replay pause the test controls.
+// A manual clock whose wall time can also be set apart from the monotonic
+// time, as when the user or the time service corrects the system clock.
+class ShiftableClock : public ManualClock
+{
+public:
+    QDateTime now() const override { return ManualClock::now().addMSecs(shiftMs); }
+    qint64 shiftMs = 0;
+};
+
+// A module whose clock and replay pause the test controls.
 struct Harness
 {
+    ShiftableClock clock;
     AsrModule asr;
-    qint64 clockMs = 1700000000000;
     QList<int> pauses;
     Harness()
     {
-        asr.setClock([this] { return clockMs; });
         asr.setPause([this](int ms) { pauses.append(ms); });
+    }
+
+    // Lets time pass on a connected session with the service alive: each
+    // ping the module sends on the way is answered before time goes on.
+    void keepAlive(qint64 ms)
+    {
+        const qint64 step = AsrModule::idleTimeoutMs() / 6;
+        for (qint64 passed = 0; passed < ms;) {
+            const qint64 next = qMin(step, ms - passed);
+            clock.advance(next);
+            passed += next;
+            QTRY_VERIFY(asr.silentMs() < AsrModule::idleTimeoutMs() / 3);
+        }
     }
 };
 
@@ -88,6 +110,19 @@ private slots:
     void sessionNotClosedAfterEndMarker();
     void queueKeepsTheNewestAudio_data();
     void queueKeepsTheNewestAudio();
+
+    void oversizeMessageDropsTheConnection_data();
+    void oversizeMessageDropsTheConnection();
+    void runawaySentenceIsCapped_data();
+    void runawaySentenceIsCapped();
+    void longMessagesAreLoggedShortened_data();
+    void longMessagesAreLoggedShortened();
+    void idleConnection_data();
+    void idleConnection();
+    void waitsAreGivenUpWithoutFrames_data();
+    void waitsAreGivenUpWithoutFrames();
+    void wallClockDoesNotMatter_data();
+    void wallClockDoesNotMatter();
 
 private:
     void setLanguage(const QString& subtitle, const QString& record, int flags);
@@ -383,8 +418,9 @@ void TestAsrModule::hostileResultsKeepTheTexts_data()
         << "ok";
     QTest::newRow("is_finish a string") << head + "\"data\":{\"is_finish\":\"yes\",\"text\":{\"pgs\":\"rpl\"}}}"
                                         << "";
-    QTest::newRow("very long text") << resultMessage("rpl", {QString(1 << 20, QChar(0x4e00))})
-                                    << QString(1 << 20, QChar(0x4e00));
+    // Close to the message limit; the sentence is cut to its own limit.
+    QTest::newRow("very long text") << resultMessage("rpl", {QString(300000, QChar(0x4e00))})
+                                    << QString(AsrModule::MaxSentenceChars, QChar(0x4e00));
     QTest::newRow("nested candidates") << head
             + "\"data\":{\"text\":{\"pgs\":\"rpl\",\"ws\":[{\"cw\":[{\"w\":{\"w\":\"x\"}}]}]}}}"
                                        << "";
@@ -466,7 +502,7 @@ void TestAsrModule::endMarkerAfter58Seconds()
     h.asr.sendAudio(frame(2));
     QTRY_COMPARE(server->allFrames().size(), 2);
 
-    h.clockMs += ageMs;
+    h.keepAlive(ageMs);
     h.asr.sendAudio(frame(3));
     if (!reconnect) {
         QCOMPARE(h.asr.currentAction(), AsrModule::NoAction);
@@ -498,7 +534,7 @@ void TestAsrModule::reconnectionLosesNoFrame()
         QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
         for (int i = 0; i < 5; ++i)
             feed();
-        h.clockMs += 58000;
+        h.keepAlive(58000);
         feed(); // ends the session; the service closes it
         QTRY_COMPARE(h.asr.currentAction(), AsrModule::NoAction);
         QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::UnconnectedState);
@@ -631,14 +667,14 @@ void TestAsrModule::stalledConnectionIsRetried()
     } else {
         QTRY_COMPARE(log->count("识别服务出错:"), 1);
     }
-    h.clockMs += AsrModule::ConnectTimeoutMs - 1;
+    h.clock.advance(AsrModule::ConnectTimeoutMs - 1);
     h.asr.sendAudio(frame(2)); // still waiting
     QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
     QCOMPARE(log->count("识别服务正在打开连接:"), 1);
 
     // The service is reachable again; the attempt that hangs is given up.
     Configurations::setValue("/Asr/Url", server->url());
-    h.clockMs += 1;
+    h.clock.advance(1);
     h.asr.sendAudio(frame(3));
     QCOMPARE(log->count("识别服务正在打开连接:"), 2);
     QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
@@ -652,15 +688,15 @@ void TestAsrModule::sessionNotClosedAfterEndMarker()
     server->closeOnEndMarker = false; // the service never ends the session
     h.asr.sendAudio(frame(1));
     QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
-    h.clockMs += 58000;
+    h.keepAlive(58000);
     h.asr.sendAudio(frame(2));
     QCOMPARE(h.asr.currentAction(), AsrModule::ToStop);
     QTRY_COMPARE(server->framesOf(0), QList<QByteArray>({"--end--"}));
 
-    h.clockMs += AsrModule::ConnectTimeoutMs - 1;
+    h.keepAlive(AsrModule::ConnectTimeoutMs - 1);
     h.asr.sendAudio(frame(3));
     QCOMPARE(h.asr.currentAction(), AsrModule::ToStop);
-    h.clockMs += 1;
+    h.clock.advance(1);
     h.asr.sendAudio(frame(4)); // the wait is given up: a new session
     QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
     QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
@@ -674,7 +710,7 @@ void TestAsrModule::sessionNotClosedAfterEndMarker()
     QCOMPARE(h.asr.currentAction(), AsrModule::ToStop);
     QTRY_COMPARE(server->framesOf(1).size(), 6);
     h.asr.reset();
-    h.clockMs += AsrModule::ConnectTimeoutMs;
+    h.clock.advance(AsrModule::ConnectTimeoutMs);
     h.asr.sendAudio(frame(6));
     QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
     QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
@@ -731,6 +767,306 @@ void TestAsrModule::queueKeepsTheNewestAudio()
     QTRY_COMPARE(server->allFrames().size(), expected.size());
     QCOMPARE(server->allFrames(), expected);
     QCOMPARE(h.asr.pendingSize(), qint64(0));
+}
+
+void TestAsrModule::oversizeMessageDropsTheConnection_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("accepted");
+    const int limit = AsrModule::MaxMessageBytes;
+    QTest::newRow("one frame over the limit") << "frame" << limit + 1 << false;
+    QTest::newRow("many frames over the limit") << "frames" << limit + 1 << false;
+    QTest::newRow("ten megabytes in frames") << "frames" << 10 * limit << false;
+    QTest::newRow("handed over the limit") << "direct" << limit + 1 << false;
+    QTest::newRow("exactly the limit") << "frames" << limit << true;
+}
+
+// A message beyond the limit ends the connection with a log line and the
+// failure signal, keeps the texts, and the next frame connects again.
+void TestAsrModule::oversizeMessageDropsTheConnection()
+{
+    QFETCH(QString, route);
+    QFETCH(int, bytes);
+    QFETCH(bool, accepted);
+
+    // A result padded with a long word to exactly `bytes` bytes.
+    const int overhead = resultMessage("rpl", {QString()}).toUtf8().size();
+    const QString message = resultMessage("rpl", {QString(bytes - overhead, QLatin1Char('a'))});
+    QCOMPARE(message.toUtf8().size(), bytes);
+
+    Harness h;
+    QSignalSpy failures(&h.asr, &AsrModule::failed);
+    QSignalSpy results(&h.asr, &AsrModule::handleResult);
+    h.asr.sendAudio(frame(1));
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(server->connections.size(), 1);
+    h.asr.OnTextMessageReceived(resultMessage("rpl", {"保留"}));
+
+    QWebSocket* peer = server->connections.first();
+    if (route == "direct") {
+        h.asr.OnTextMessageReceived(message);
+    } else {
+        peer->setOutgoingFrameSize(route == "frame" ? quint64(bytes) : 64 * 1024);
+        peer->sendTextMessage(message);
+    }
+
+    if (accepted) {
+        QTRY_COMPARE(results.count(), 2);
+        QCOMPARE(h.asr.currentSentence().size(), AsrModule::MaxSentenceChars);
+        QCOMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(failures.count(), 0);
+        return;
+    }
+    QTRY_COMPARE(failures.count(), 1);
+    QCOMPARE(failures.first().first().toString(), QString("识别服务的消息过大, 连接已断开"));
+    QCOMPARE(log->count("消息过大"), 1);
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(h.asr.currentSentence(), QString("保留"));
+
+    // The next frame connects again; the frame queued before the first
+    // connection came up goes with it.
+    h.asr.sendAudio(frame(2));
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.asr.sendAudio(frame(3));
+    QTRY_COMPARE(server->framesOf(1), QList<QByteArray>({frame(1), frame(2), frame(3)}));
+    server->connections.last()->abort(); // an ordinary loss is no oversize message
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::UnconnectedState);
+    QCoreApplication::processEvents();
+    QCOMPARE(failures.count(), 1);
+}
+
+void TestAsrModule::runawaySentenceIsCapped_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("pgs");
+    QTest::addColumn<int>("pieceChars");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("committed"); // characters committed at the end
+    QTest::addColumn<int>("sentence"); // characters of the open sentence
+    QTest::addColumn<bool>("lossless"); // everything recognised is kept
+
+    const int cap = AsrModule::MaxSentenceChars;
+    QTest::newRow("english never finished") << "en"
+                                            << "" << 100 << 100 << 2 * cap << 10000 - 2 * cap << true;
+    QTest::newRow("english one huge piece") << "en"
+                                            << "" << 3 * cap << 1 << cap << cap << false;
+    QTest::newRow("chinese replaced by a huge piece") << "zh"
+                                                      << "rpl" << 2 * cap << 3 << 0 << cap << false;
+    QTest::newRow("chinese appended huge pieces") << "zh"
+                                                  << "apd" << 2 * cap << 2 << cap << cap << false;
+    QTest::newRow("chinese at the limit") << "zh"
+                                          << "rpl" << cap << 1 << 0 << cap << true;
+}
+
+void TestAsrModule::runawaySentenceIsCapped()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, pgs);
+    QFETCH(int, pieceChars);
+    QFETCH(int, pieces);
+    QFETCH(int, committed);
+    QFETCH(int, sentence);
+    QFETCH(bool, lossless);
+
+    setLanguage(language, language, ShowSubtitle);
+    AsrModule asr;
+    asr.setContext(&context);
+    asr.buildUrl();
+    QSignalSpy spy(&asr, &AsrModule::handleResult);
+    QString all;
+    for (int i = 0; i < pieces; ++i) {
+        const QString piece = QString(pieceChars, QChar('a' + i % 26));
+        all = pgs == "rpl" ? piece : all + piece;
+        asr.OnTextMessageReceived(resultMessage(pgs, {piece}));
+        QVERIFY(asr.currentSentence().size() <= AsrModule::MaxSentenceChars);
+    }
+    QCOMPARE(spy.count(), pieces);
+    for (const auto& args : qAsConst(spy)) {
+        const auto result = args.at(0).value<AsrModule::AsrResult>();
+        QVERIFY(result.text.size() <= AsrModule::MaxSentenceChars);
+        QVERIFY(result.finishText.size() <= AsrModule::MaxSentenceChars);
+    }
+    QCOMPARE(asr.committedText().size(), committed);
+    QCOMPARE(asr.currentSentence().size(), sentence);
+    if (lossless)
+        QCOMPARE(asr.fullText(), all);
+    if (language == "en" && committed > 0) {
+        // The sentence that reached the limit was handed on as finished.
+        int finished = 0;
+        for (const auto& args : qAsConst(spy))
+            finished += args.at(0).value<AsrModule::AsrResult>().isFinish == 1 ? 1 : 0;
+        QCOMPARE(finished, committed / AsrModule::MaxSentenceChars);
+    }
+}
+
+void TestAsrModule::longMessagesAreLoggedShortened_data()
+{
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short result") << resultMessage("rpl", {"今天"}) << true;
+    QTest::newRow("long result") << resultMessage("rpl", {QString(100000, QChar(0x4e00))}) << false;
+    QTest::newRow("long refusal") << "{\"action\":\"error\",\"code\":\"1\",\"desc\":\"" + QString(50000, 'x') + "\"}"
+                                  << false;
+}
+
+// The log shows the start of a message and its size, never a whole big one.
+void TestAsrModule::longMessagesAreLoggedShortened()
+{
+    QFETCH(QString, msg);
+    QFETCH(bool, whole);
+    setLanguage("zh", "zh", ShowSubtitle);
+    AsrModule asr;
+    asr.setContext(&context);
+    asr.buildUrl();
+    asr.OnTextMessageReceived(msg);
+    const QStringList received = log->records().filter("AsrModule get result:");
+    QCOMPARE(received.size(), 1);
+    const QString size = QString("(%1 bytes)").arg(msg.toUtf8().size());
+    QCOMPARE(received.first().contains(size), !whole);
+    // QDebug quotes the text and escapes its quotes.
+    QString start = msg.left(whole ? msg.size() : AsrModule::LoggedMessageChars);
+    start.replace("\"", "\\\"");
+    QVERIFY2(received.first().contains(start), qPrintable(received.first().left(400)));
+    for (const QString& record : log->records())
+        QVERIFY2(record.size() < 3 * AsrModule::LoggedMessageChars + 200, qPrintable(record.left(400)));
+}
+
+void TestAsrModule::idleConnection_data()
+{
+    QTest::addColumn<bool>("serviceAlive");
+    // The service answers the pings of a quiet session: it stays open.
+    QTest::newRow("quiet service") << true;
+    // Nothing at all arrives, not even an answer to a ping.
+    QTest::newRow("silent service") << false;
+}
+
+void TestAsrModule::idleConnection()
+{
+    QFETCH(bool, serviceAlive);
+    Harness h;
+    QSignalSpy failures(&h.asr, &AsrModule::failed);
+    h.asr.sendAudio(frame(1));
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    const qint64 timeout = AsrModule::idleTimeoutMs();
+
+    if (serviceAlive) {
+        h.keepAlive(timeout + timeout / 2); // (within the session limit)
+        QCOMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(log->count("没有回应"), 0);
+        h.asr.sendAudio(frame(2));
+        QTRY_COMPARE(server->allFrames(), QList<QByteArray>({frame(1), frame(2)}));
+        QCoreApplication::processEvents();
+        QCOMPARE(failures.count(), 0);
+        return;
+    }
+
+    // No frame arrives while the clock runs, and none is sent: the time-out
+    // fires on its own.
+    h.clock.advance(timeout - 1);
+    QCOMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.clock.advance(1);
+    QCOMPARE(log->count("没有回应, 断开连接"), 1);
+    QTRY_COMPARE(failures.count(), 1);
+    QCOMPARE(failures.first().first().toString(), QString("识别服务没有回应"));
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(h.asr.currentAction(), AsrModule::NoAction);
+
+    h.asr.sendAudio(frame(2)); // the next frame starts a new session
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    h.asr.sendAudio(frame(3));
+    QTRY_COMPARE(server->framesOf(1), QList<QByteArray>({frame(1), frame(2), frame(3)}));
+}
+
+void TestAsrModule::waitsAreGivenUpWithoutFrames_data()
+{
+    QTest::addColumn<bool>("connecting");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<int>("failures");
+    // The handshake is never answered; the run ends meanwhile.
+    QTest::newRow("connection never completes") << true << "识别服务连接超时" << 1;
+    // The service keeps the session open after the end marker.
+    QTest::newRow("session never ends") << false << "识别服务没有结束会话" << 0;
+}
+
+// A run that has ended sends no more frames: its waits still end.
+void TestAsrModule::waitsAreGivenUpWithoutFrames()
+{
+    QFETCH(bool, connecting);
+    QFETCH(QString, logged);
+    QFETCH(int, failures);
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    if (connecting)
+        Configurations::setValue("/Asr/Url", QString("ws://127.0.0.1:%1/v1/aiui").arg(silent.serverPort()));
+    server->closeOnEndMarker = false;
+
+    Harness h;
+    QSignalSpy failed(&h.asr, &AsrModule::failed);
+    h.asr.sendAudio(frame(1));
+    if (connecting) {
+        QTRY_VERIFY(silent.hasPendingConnections());
+    } else {
+        QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    }
+    h.asr.finish();
+    const AsrModule::AsrModuleAction waiting = h.asr.currentAction();
+    QCOMPARE(waiting, AsrModule::ToStop);
+
+    h.clock.advance(AsrModule::ConnectTimeoutMs - 1);
+    QCOMPARE(h.asr.currentAction(), waiting);
+    QCOMPARE(log->count(logged), 0);
+    h.clock.advance(1);
+    QCOMPARE(h.asr.currentAction(), AsrModule::NoAction);
+    QCOMPARE(log->count(logged), 1);
+    QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(failed.count(), failures);
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.count(), failures);
+}
+
+void TestAsrModule::wallClockDoesNotMatter_data()
+{
+    QTest::addColumn<qint64>("shiftMs");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("an hour ahead, connected") << qint64(3600000) << true;
+    QTest::newRow("a day back, connected") << qint64(-86400000) << true;
+    QTest::newRow("an hour ahead, connecting") << qint64(3600000) << false;
+    QTest::newRow("an hour back, connecting") << qint64(-3600000) << false;
+}
+
+// Setting the system clock neither ends a session nor a wait early, nor
+// keeps a wait from ending.
+void TestAsrModule::wallClockDoesNotMatter()
+{
+    QFETCH(qint64, shiftMs);
+    QFETCH(bool, connected);
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    if (!connected)
+        Configurations::setValue("/Asr/Url", QString("ws://127.0.0.1:%1/v1/aiui").arg(silent.serverPort()));
+    server->closeOnEndMarker = false;
+
+    Harness h;
+    h.asr.sendAudio(frame(1));
+    if (connected)
+        QTRY_COMPARE(h.asr.webSocket()->state(), QAbstractSocket::ConnectedState);
+    else
+        QTRY_VERIFY(silent.hasPendingConnections());
+
+    h.clock.shiftMs = shiftMs;
+    h.asr.sendAudio(frame(2));
+    if (connected) {
+        QCOMPARE(h.asr.currentAction(), AsrModule::NoAction);
+        QTRY_COMPARE(server->allFrames(), QList<QByteArray>({frame(1), frame(2)}));
+        return;
+    }
+    QCOMPARE(h.asr.currentAction(), AsrModule::ToStart);
+    QCOMPARE(log->count("识别服务正在打开连接:"), 1);
+    h.clock.advance(AsrModule::ConnectTimeoutMs);
+    QCOMPARE(h.asr.currentAction(), AsrModule::NoAction);
+    QCOMPARE(log->count("识别服务连接超时"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAsrModule)

@@ -187,7 +187,12 @@ void TestBaiduClient::productionSignatureCoversPostOfTheServicePath()
     const std::string expected = BaiduClient::signUrl(
         "https://its.example.com/v1/its", "key", "secret", "POST /v1/its HTTP/1.1", date.toStdString());
     QCOMPARE(url, QString::fromStdString(expected));
-    QCOMPARE(log->count("url: \"" + url + "\""), 1);
+    // The log shows the link without its signature.
+    const QString authorization = url.section("?authorization=", 1).section('&', 0, 0);
+    QString shown = url;
+    shown.replace(authorization, "<redacted>");
+    QCOMPARE(log->count("url: \"" + shown + "\""), 1);
+    QCOMPARE(log->count(authorization), 0);
 }
 
 void TestBaiduClient::request_data()

@@ -16,7 +16,7 @@ class FakeHttpServer : public QObject
 {
 public:
     enum Mode {
-        Answer, // send the reply built by `reply`, then close
+        Answer, // send the reply built by `reply`, then close (unless keepOpen)
         Reset, // close the connection after reading the request
         Silent, // read the request and never answer
     };
@@ -61,6 +61,9 @@ public:
     }
 
     Mode mode = Answer;
+    // The connection stays open after the reply, as while a body is still
+    // on its way.
+    bool keepOpen = false;
     std::function<QByteArray(const Request&)> reply = [](const Request&) { return response("{}"); };
     QList<Request> requests;
 
@@ -101,7 +104,8 @@ private:
         switch (mode) {
         case Answer:
             socket->write(reply(request));
-            socket->disconnectFromHost();
+            if (!keepOpen)
+                socket->disconnectFromHost();
             break;
         case Reset:
             socket->abort();

@@ -196,8 +196,26 @@ private slots:
         QCOMPARE(server.requests[0].body, body);
     }
 
-    void passwordsStayOutOfTheLog()
+    // Passwords and verification codes reach the service but never the log,
+    // whichever way the request carries them.
+    void secretFieldsStayOutOfTheLog_data()
     {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<bool>("json");
+        QTest::newRow("password in a form") << "password" << int(HttpMethod::POST) << false;
+        QTest::newRow("password in JSON") << "password" << int(HttpMethod::POST) << true;
+        QTest::newRow("code in a form") << "code" << int(HttpMethod::POST) << false;
+        QTest::newRow("code in JSON") << "code" << int(HttpMethod::POST) << true;
+        QTest::newRow("code in the URL") << "code" << int(HttpMethod::GET) << false;
+        QTest::newRow("token in the URL") << "token" << int(HttpMethod::GET) << false;
+    }
+    void secretFieldsStayOutOfTheLog()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, method);
+        QFETCH(bool, json);
+        const QString secret = QStringLiteral("s3cret246810");
         LogCapture log;
         FakeHttpServer server;
         server.answerWith(FakeHttpServer::response("not json"));
@@ -205,12 +223,17 @@ private slots:
         HttpClient client(server.url());
         auto* interceptor = HttpHelper::createInterceptor<DefaultHttpInterceptor>(client);
         interceptor->fail([&out](const Response&, int) { out.done = true; });
-        client.param(QStringLiteral("password"), QStringLiteral("s3cretPw")).param(QStringLiteral("name"), 1);
-        client.useJson(false).post();
+        client.param(field, secret).param(QStringLiteral("name"), 1).useJson(json);
+        if (HttpMethod(method) == HttpMethod::GET)
+            client.get();
+        else
+            client.post();
         QTRY_VERIFY(out.done);
         QVERIFY(log.count(QStringLiteral("[body]")) > 0);
-        QCOMPARE(log.count(QStringLiteral("s3cretPw")), 0);
-        QCOMPARE(server.requests.value(0).body, QByteArray("password=s3cretPw&name=1"));
+        QVERIFY(log.count(QStringLiteral("<redacted>")) > 0);
+        QCOMPARE(log.count(secret), 0);
+        const FakeHttpServer::Request request = server.requests.value(0);
+        QVERIFY(request.body.contains(secret.toUtf8()) || request.target.contains(secret.toUtf8()));
     }
 
     void envelope_data()
@@ -417,6 +440,105 @@ private slots:
             QCOMPARE(out.code, -1);
             QVERIFY2(out.text.startsWith(QStringLiteral("[错误] 回应过大:")), qPrintable(out.text));
         }
+    }
+
+    // The limit acts on what the headers announce and on the bytes as they
+    // arrive: here the rest of the body never comes, so only an early check
+    // ends these requests with the size error rather than the time-out.
+    void replyLimitActsBeforeTheWholeBody_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("bodySize");
+        QTest::addColumn<qint64>("reported");
+        const qint64 limit = 64 * 1024;
+        QTest::newRow("announced length over the limit")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n") << 10 << qint64(1000000000);
+        QTest::newRow("chunked body growing past the limit")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") << int(limit + 1) << qint64(-1);
+        QTest::newRow("unsized body growing past the limit")
+            << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << int(limit + 1) << qint64(-1);
+    }
+    void replyLimitActsBeforeTheWholeBody()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(int, bodySize);
+        QFETCH(qint64, reported);
+        const qint64 limit = 64 * 1024;
+        const bool chunked = head.contains("chunked");
+        QByteArray body(bodySize, 'x');
+        if (chunked)
+            body = QByteArray::number(bodySize, 16) + "\r\n" + body + "\r\n"; // no last chunk
+        LogCapture log;
+        FakeHttpServer server;
+        server.keepOpen = true;
+        server.answerWith(head + body);
+        Outcome out;
+        HttpClient client(server.url());
+        client.maxReplySize(limit).timeout(5000);
+        sendRaw(client, out);
+        QTRY_VERIFY(out.done);
+        QVERIFY(!out.success);
+        QCOMPARE(out.code, -1);
+        if (reported > 0) {
+            QCOMPARE(out.text, QStringLiteral("[错误] 回应过大: %1").arg(reported));
+        } else {
+            QVERIFY2(out.text.startsWith(QStringLiteral("[错误] 回应过大:")), qPrintable(out.text));
+            QVERIFY(out.text.section(QLatin1Char(' '), -1).toLongLong() > limit);
+        }
+        QCOMPARE(log.count(QStringLiteral("回应超过上限, 已中止:")), 1);
+    }
+
+    // A server that compresses all the same: the body is kept as it came and
+    // never inflated to many times the limit.
+    void compressedBodyIsNotInflated()
+    {
+        const qint64 limit = 64 * 1024;
+        const QByteArray inflated(16 * 1024 * 1024, 'x');
+        const QByteArray deflated = qCompress(inflated, 9).mid(4); // a zlib stream
+        QVERIFY(deflated.size() < limit);
+        FakeHttpServer server;
+        server.answerWith("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: "
+            + QByteArray::number(deflated.size()) + "\r\nConnection: close\r\n\r\n" + deflated);
+        Outcome out;
+        HttpClient client(server.url());
+        client.maxReplySize(limit);
+        sendRaw(client, out);
+        QTRY_VERIFY(out.done);
+        QVERIFY2(out.success, qPrintable(out.text));
+        QVERIFY(out.text.size() <= deflated.size());
+    }
+
+    // Every request asks for the body as it is: a compressed one would only
+    // be measured after inflating.
+    void plainBodyIsRequested_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<bool>("download");
+        QTest::newRow("get") << int(HttpMethod::GET) << false;
+        QTest::newRow("post") << int(HttpMethod::POST) << false;
+        QTest::newRow("put") << int(HttpMethod::PUT) << false;
+        QTest::newRow("delete") << int(HttpMethod::DELETE) << false;
+        QTest::newRow("download") << int(HttpMethod::GET) << true;
+    }
+    void plainBodyIsRequested()
+    {
+        QFETCH(int, method);
+        QFETCH(bool, download);
+        TestAppDir dir;
+        FakeHttpServer server;
+        server.answerWith(FakeHttpServer::response("{}"));
+        Outcome out;
+        HttpClient client(server.url());
+        if (download) {
+            sendRawDownload(client, out, dir.filePath(QStringLiteral("/x.bin")), nullptr);
+        } else {
+            client.param(QStringLiteral("a"), 1);
+            sendRaw(client, out, HttpMethod(method));
+        }
+        QTRY_VERIFY(out.done);
+        QVERIFY(out.success);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests[0].headers.value("accept-encoding"), QByteArray("identity"));
     }
 
     void typedData()

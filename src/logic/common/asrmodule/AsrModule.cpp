@@ -21,6 +21,29 @@ QString actionName(AsrModule::AsrModuleAction action)
 {
     return QString::fromLatin1(QMetaEnum::fromType<AsrModule::AsrModuleAction>().valueToKey(action));
 }
+
+// The start of a message for the log, with its size when it is longer.
+QString logged(const QString& text, qint64 bytes)
+{
+    if (text.size() <= AsrModule::LoggedMessageChars)
+        return text;
+    return text.left(AsrModule::LoggedMessageChars) + QStringLiteral("...(%1 bytes)").arg(bytes);
+}
+
+QString logged(const QString& text)
+{
+    return text.size() <= AsrModule::LoggedMessageChars ? text : logged(text, text.toUtf8().size());
+}
+
+// A piece of a sentence is never longer than a sentence may be.
+QString capped(QString text)
+{
+    if (text.size() > AsrModule::MaxSentenceChars) {
+        LOG_WARN() << "识别的句子过长, 截断, 字数:" << text.size();
+        text.truncate(AsrModule::MaxSentenceChars);
+    }
+    return text;
+}
 } // namespace
 
 const QByteArray AsrModule::EndMarker = QByteArrayLiteral("--end--");
@@ -41,6 +64,21 @@ AsrModule::AsrModule(QObject* parent)
     qRegisterMetaType<AsrModule::AsrResult>("AsrModule::AsrResult");
     const QString origin = QStringLiteral("http://") + QUrl(ServiceConfig::asrUrl()).host();
     socket = new QWebSocket(origin, QWebSocketProtocol::Version13);
+    socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
+    auto noteFrame = [this] { lastFrameMs = Clock::monotonicMs(); };
+    connect(socket, &QWebSocket::textFrameReceived, this, noteFrame);
+    connect(socket, &QWebSocket::binaryFrameReceived, this, noteFrame);
+    connect(socket, &QWebSocket::pong, this, noteFrame);
+    // The socket itself closes the connection on a message or frame beyond
+    // the limit, before any of it is handed over.
+    connect(socket, &QWebSocket::aboutToClose, this, [this] {
+        if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData && !closingOversize) {
+            closingOversize = true;
+            LOG_WARN() << "识别服务的消息过大, 连接已断开:" << qUtf8Printable(socket->closeReason());
+            reportFailure(tr("识别服务的消息过大, 连接已断开"));
+        }
+    });
     connect(socket, &QWebSocket::connected, this, &AsrModule::OnConnected);
     connect(socket, &QWebSocket::disconnected, this, &AsrModule::OnUnConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &AsrModule::OnTextMessageReceived);
@@ -54,19 +92,93 @@ AsrModule::~AsrModule()
     delete socket;
 }
 
-void AsrModule::setClock(Clock newClock)
-{
-    clock = std::move(newClock);
-}
-
 void AsrModule::setPause(Pause newPause)
 {
     pause = std::move(newPause);
 }
 
-qint64 AsrModule::now() const
+int AsrModule::idleTimeoutMs()
 {
-    return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+    return ServiceConfig::httpTimeoutMs();
+}
+
+qint64 AsrModule::silentMs() const
+{
+    return Clock::monotonicMs() - lastFrameMs;
+}
+
+void AsrModule::stopTimers()
+{
+    cancelClockTimer(waitTimer);
+    cancelClockTimer(idleTimer);
+}
+
+void AsrModule::startWaiting()
+{
+    waitingSinceMs = Clock::monotonicMs();
+    cancelClockTimer(waitTimer);
+    // Checked when it falls due, frames or not: a run that has ended sends
+    // none, and its session must not hang on.
+    waitTimer = Clock::after(ConnectTimeoutMs, this, [this] {
+        QMutexLocker locker(&sendLock);
+        if (action != NoAction && Clock::monotonicMs() - waitingSinceMs >= ConnectTimeoutMs)
+            giveUpWaiting();
+    });
+}
+
+void AsrModule::giveUpWaiting()
+{
+    const bool connecting = socket->state() != QAbstractSocket::ConnectedState;
+    stopTimers();
+    socket->abort();
+    action = NoAction;
+    if (connecting) {
+        LOG_WARN() << "识别服务连接超时, 重新连接";
+        reportFailure(tr("连接识别服务超时"));
+    } else {
+        // Everything was sent; only the service's last results are missing.
+        LOG_WARN() << "识别服务没有结束会话, 不再等待";
+    }
+}
+
+void AsrModule::scheduleIdleCheck(qint64 ms)
+{
+    cancelClockTimer(idleTimer);
+    idleTimer = Clock::after(int(qMax<qint64>(1, ms)), this, [this] { checkIdle(); });
+}
+
+void AsrModule::checkIdle()
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const qint64 timeout = idleTimeoutMs();
+    const qint64 interval = qMax<qint64>(1, timeout / 3);
+    const qint64 silent = silentMs();
+    if (silent >= timeout) {
+        dropConnection(QStringLiteral("识别服务 %1 毫秒没有回应, 断开连接").arg(silent), tr("识别服务没有回应"));
+        return;
+    }
+    // A living service answers a ping even while it has nothing to say.
+    if (silent >= interval)
+        socket->ping();
+    scheduleIdleCheck(qMin(interval, timeout - silent));
+}
+
+void AsrModule::dropConnection(const QString& logText, const QString& reason)
+{
+    LOG_WARN() << qUtf8Printable(logText);
+    stopTimers();
+    socket->abort();
+    action = NoAction;
+    reportFailure(reason);
+}
+
+void AsrModule::reportFailure(const QString& reason)
+{
+    // Delivered from the event loop: a receiver may well call sendAudio() or
+    // finish(), which must not run inside them.
+    QMetaObject::invokeMethod(
+        this, [this, reason] { emit failed(reason); }, Qt::QueuedConnection);
 }
 
 void AsrModule::reset()
@@ -91,7 +203,7 @@ void AsrModule::finish()
         return;
     sendAudio(EndMarker);
     action = ToStop;
-    waitingSinceMs = now();
+    startWaiting();
 }
 
 bool AsrModule::sendFrame(const QByteArray& frame)
@@ -131,24 +243,21 @@ QByteArray AsrModule::dequeue()
 void AsrModule::sendAudio(QByteArray frame)
 {
     QMutexLocker locker(&sendLock);
-    if (action != NoAction && now() - waitingSinceMs >= ConnectTimeoutMs) {
-        LOG_WARN() << "识别服务连接超时, 重新连接";
-        socket->abort();
-        action = NoAction;
-    }
+    if (action != NoAction && Clock::monotonicMs() - waitingSinceMs >= ConnectTimeoutMs)
+        giveUpWaiting();
     if (action != NoAction) {
         enqueue(frame);
         return;
     }
 
     const QAbstractSocket::SocketState state = socket->state();
-    const qint64 seconds = connectedAt.isValid() ? (now() - connectedAt.toMSecsSinceEpoch()) / 1000 : 0;
+    const qint64 seconds = connectedAtMs >= 0 ? (Clock::monotonicMs() - connectedAtMs) / 1000 : 0;
 
     if (state == QAbstractSocket::ConnectedState && seconds >= SessionSeconds) {
         LOG_DEBUG() << "服务连接超过" << seconds << "秒, 识别断开重连!";
         sendFrame(EndMarker);
         action = ToStop;
-        waitingSinceMs = now();
+        startWaiting();
         enqueue(frame);
         return;
     }
@@ -185,7 +294,7 @@ void AsrModule::openConnection()
 {
     QMutexLocker locker(&openLock);
     action = ToStart;
-    waitingSinceMs = now();
+    startWaiting();
     const QString url = buildUrl();
     // The same trust as every other request of the program.
     socket->setSslConfiguration(ServiceConfig::sslConfiguration());
@@ -231,7 +340,7 @@ QString AsrModule::buildUrl()
 
     const QByteArray paramText = QJsonDocument(param).toJson(QJsonDocument::Compact);
     const QString paramBase64 = QString::fromLatin1(paramText.toBase64());
-    const QString curtime = QString::number(QDateTime::currentSecsSinceEpoch());
+    const QString curtime = QString::number(Clock::currentDateTime().toSecsSinceEpoch());
     const QString apiKey = ServiceConfig::asrApiKey();
     const QString checksum = QString::fromLatin1(
         QCryptographicHash::hash((apiKey + curtime + paramBase64).toUtf8(), QCryptographicHash::Sha256).toHex());
@@ -245,14 +354,19 @@ void AsrModule::OnConnected()
 {
     LOG_DEBUG() << "connected";
     action = NoAction;
-    connectedAt = QDateTime::fromMSecsSinceEpoch(now());
+    cancelClockTimer(waitTimer);
+    closingOversize = false;
+    connectedAtMs = Clock::monotonicMs();
+    lastFrameMs = connectedAtMs;
     freshSession = true;
+    scheduleIdleCheck(qMax(1, idleTimeoutMs() / 3));
 }
 
 void AsrModule::OnUnConnected()
 {
     LOG_DEBUG() << "disconnected";
     action = NoAction;
+    stopTimers();
 }
 
 void AsrModule::OnError(QAbstractSocket::SocketError error)
@@ -277,16 +391,22 @@ void AsrModule::OnSslErrors(const QList<QSslError>& errors)
 
 void AsrModule::OnTextMessageReceived(const QString& msg)
 {
+    const QByteArray bytes = msg.toUtf8();
+    if (bytes.size() > MaxMessageBytes) {
+        dropConnection(QStringLiteral("识别服务的消息过大, 断开连接, 字节: %1").arg(bytes.size()),
+            tr("识别服务的消息过大, 连接已断开"));
+        return;
+    }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(msg.toUtf8(), &parseError);
-    LOG_DEBUG() << "AsrModule get result:" << msg;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    LOG_DEBUG() << "AsrModule get result:" << logged(msg, bytes.size());
     if (!document.isObject()) {
         LOG_DEBUG() << "not object";
         return;
     }
     const QJsonObject root = document.object();
     if (root.value(QStringLiteral("code")).toString() != QLatin1String("0")) {
-        LOG_WARN() << "识别出错： response:" << msg;
+        LOG_WARN() << "识别出错： response:" << logged(msg, bytes.size());
         return;
     }
     if (root.value(QStringLiteral("action")).toString() != QLatin1String("result"))
@@ -313,13 +433,22 @@ void AsrModule::OnTextMessageReceived(const QString& msg)
     AsrResult result;
     if (param.value(QStringLiteral("scene")).toString().compare(QLatin1String("english"), Qt::CaseInsensitive) == 0) {
         sentence += chunk;
+        // A sentence the service does not end is ended here once it reaches
+        // the limit; what goes beyond begins the next one.
+        const bool overlong = sentence.size() >= MaxSentenceChars;
+        QString rest;
+        if (overlong) {
+            LOG_WARN() << "识别的句子达到" << MaxSentenceChars << "字, 作为结束的句子";
+            rest = capped(sentence.mid(MaxSentenceChars));
+            sentence.truncate(MaxSentenceChars);
+        }
         result.text = sentence;
-        result.finishText = chunk;
+        result.finishText = capped(chunk);
         result.isCorrectFinish = true;
         result.isFinish = 0;
-        if (isFinish) {
+        if (isFinish || overlong) {
             curText += sentence;
-            sentence = QString();
+            sentence = rest;
             result.isFinish = 1;
         }
     } else if (pgs == QLatin1String("apd") || (pgs == QLatin1String("rpl") && continuesOldSentence)) {
@@ -327,14 +456,15 @@ void AsrModule::OnTextMessageReceived(const QString& msg)
         result.isCorrectFinish = true;
         curText += sentence;
         result.text = sentence;
-        sentence = chunk;
+        sentence = capped(chunk);
     } else if (pgs == QLatin1String("rpl")) {
-        sentence = chunk;
+        sentence = capped(chunk);
         result.text = sentence;
     } else {
-        LOG_DEBUG() << "pgs 异常 ： result -" << chunk;
+        LOG_DEBUG() << "pgs 异常 ： result -" << logged(chunk);
     }
 
-    LOG_DEBUG() << "AsrModule Parsed Result:" << result.toString() << ", pgs:" << pgs << ",curText:" << curText;
+    LOG_DEBUG() << "AsrModule Parsed Result:" << logged(result.toString()) << ", pgs:" << pgs
+                << ",curText:" << logged(curText);
     emit handleResult(result);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "logic/common/ContextContainer.h"
+#include "util/Clock.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
-#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QMetaType>
@@ -23,6 +23,12 @@ class QWebSocket;
 // connection is ended with the end marker after 58 seconds and a new one is
 // opened on the next frame; frames arriving in between are queued and
 // replayed.
+//
+// What the service sends is bounded: a message larger than MaxMessageBytes
+// ends the connection, a sentence never grows beyond MaxSentenceChars, and a
+// connection on which nothing arrives for the request time-out (pings keep a
+// quiet but living one open) is given up. Every wait is measured on the
+// monotonic clock of Clock, so setting the wall clock changes nothing.
 class AsrModule : public QObject, public ContextContainer
 {
     Q_OBJECT
@@ -39,8 +45,6 @@ public:
         QString toString() const;
     };
 
-    // Milliseconds since the epoch; the session age is measured with it.
-    using Clock = std::function<qint64()>;
     // Blocks for the given milliseconds; paces the replay of queued frames.
     using Pause = std::function<void(int)>;
 
@@ -57,6 +61,15 @@ public:
     // grows the memory without end nor blocks the GUI thread for minutes with
     // the paced replay once the service is back.
     static constexpr qint64 PendingLimitBytes = 10 * 32000;
+    // Largest message (and frame) taken from the service; a result is a few
+    // kilobytes.
+    static constexpr int MaxMessageBytes = 1024 * 1024;
+    // Longest sentence kept: a longer one is closed as a finished sentence
+    // (English) or cut (Chinese, where the service resends the whole
+    // sentence).
+    static constexpr int MaxSentenceChars = 4000;
+    // Characters of a message copied into the log.
+    static constexpr int LoggedMessageChars = 300;
     static const QByteArray EndMarker;
 
     explicit AsrModule(QObject* parent = nullptr);
@@ -74,7 +87,6 @@ public:
     void openConnection();
     QString buildUrl();
 
-    void setClock(Clock clock);
     void setPause(Pause pause);
 
     AsrModuleAction currentAction() const { return action; }
@@ -84,6 +96,11 @@ public:
     QString committedText() const { return curText; }
     QJsonObject sessionParam() const { return param; }
     QWebSocket* webSocket() const { return socket; }
+    // Milliseconds since the last frame from the service arrived.
+    qint64 silentMs() const;
+    // Time without any frame from the service after which a connection is
+    // given up: the time-out of every other request.
+    static int idleTimeoutMs();
 
     // The auth_id of a MAC address: hex digits only, lower case, left-padded
     // with "0" to 32 characters.
@@ -91,6 +108,9 @@ public:
 
 signals:
     void handleResult(AsrModule::AsrResult result);
+    // The connection was given up or dropped because of what the service
+    // did; `reason` can be shown to the user. The next frame reconnects.
+    void failed(const QString& reason);
 
 public slots:
     void OnConnected();
@@ -102,13 +122,24 @@ public slots:
 private:
     Q_DISABLE_COPY(AsrModule)
 
-    qint64 now() const;
     // Sends one frame; false when the socket did not take it.
     bool sendFrame(const QByteArray& frame);
     // Queues a frame, dropping the oldest audio beyond PendingLimitBytes (an
     // end marker is never dropped).
     void enqueue(const QByteArray& frame);
     QByteArray dequeue();
+    // Ends the wait for a connection or for its end (the service never
+    // answered), so that the next frame starts afresh.
+    void giveUpWaiting();
+    void startWaiting();
+    // Checks that frames still arrive, pinging a quiet connection.
+    void checkIdle();
+    void scheduleIdleCheck(qint64 ms);
+    // Aborts the connection because of the service and tells why.
+    void dropConnection(const QString& logText, const QString& reason);
+    void stopTimers();
+    // Emits failed() once control is back in the event loop.
+    void reportFailure(const QString& reason);
 
     QMutex sendLock;
     QMutex openLock;
@@ -117,15 +148,21 @@ private:
     QList<QByteArray> pending;
     qint64 pendingBytes = 0;
     bool droppingAudio = false;
-    QDateTime connectedAt;
+    // Monotonic milliseconds of the connection's start, -1 before the first.
+    qint64 connectedAtMs = -1;
     // When the module began waiting for the connection or for its end.
     qint64 waitingSinceMs = 0;
+    // When the last frame (message part, pong) arrived.
+    qint64 lastFrameMs = 0;
+    // The connection is being closed for a message beyond the limit.
+    bool closingOversize = false;
+    ClockTimer waitTimer;
+    ClockTimer idleTimer;
     QWebSocket* socket = nullptr;
     AsrModuleAction action = NoAction;
     QJsonObject param;
     // No result of the current session has been processed yet.
     bool freshSession = false;
-    Clock clock;
     Pause pause;
 };
 
