@@ -286,6 +286,11 @@ private slots:
         });
         thread->start();
         QTRY_VERIFY(port != 0);
+        // This server stands in for the storage itself: reached directly, by
+        // address, not through the simulator that plays the bucket's host name.
+        const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), true);
         Configurations::setValue(
             QLatin1String(ServiceConfig::OssEndpointKey), QStringLiteral("http://127.0.0.1:%1").arg(port.load()));
         Configurations::setValue(QLatin1String(ServiceConfig::OssTimeoutKey), 5000);
@@ -294,6 +299,7 @@ private slots:
         thread->exit();
         thread->wait();
         delete thread;
+        QNetworkProxy::setApplicationProxy(proxy);
         Configurations::setValue(QLatin1String(ServiceConfig::OssEndpointKey), sim.baseUrl());
         QCOMPARE(method, QByteArray("PUT"));
         QVERIFY(link.isEmpty());
