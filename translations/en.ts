@@ -215,6 +215,18 @@
         <source>没有设置常用功能, 无法切换，请设置后再尝试!</source>
         <translation>No common functions are set, cannot switch. Please set them and try again!</translation>
     </message>
+    <message>
+        <source>录音已保存在 %1，将在登录后自动上传</source>
+        <translation>The recording is saved at %1 and will be uploaded after you log in</translation>
+    </message>
+    <message>
+        <source>录音已保存在 %1，将在网络恢复后自动上传</source>
+        <translation>The recording is saved at %1 and will be uploaded when the network is back</translation>
+    </message>
+    <message>
+        <source>无法保存待上传记录（%1），录音文件 %2 未能上传</source>
+        <translation>Could not store the record for a later upload (%1); the recording %2 was not uploaded</translation>
+    </message>
 </context>
 <context>
     <name>TUI</name>

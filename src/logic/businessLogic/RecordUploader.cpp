@@ -28,11 +28,6 @@ const QString StageSent = QStringLiteral("sent"); // sent, no answer seen: it ma
 // Why an attempt left the record waiting, for the user's message.
 enum class Wait { Login, Network };
 
-QString notifyText(const char* text)
-{
-    return QCoreApplication::translate("TNotify", text);
-}
-
 // Runs fn on context's thread later, unless context is gone by then.
 void deliver(const QPointer<QObject>& context, std::function<void()> fn)
 {
@@ -498,13 +493,15 @@ void RecordUploader::finish(const JobPtr& job, Outcome outcome, const QString& r
     case Queued:
         LOG_WARN() << "Recording" << qUtf8Printable(job->wavPath) << "waits in the queue (attempt" << job->attempts
                    << "):" << qUtf8Printable(reason);
-        message = job->wait == Wait::Login ? notifyText("录音已保存在 %1，将在登录后自动上传").arg(wav)
-                                           : notifyText("录音已保存在 %1，将在网络恢复后自动上传").arg(wav);
+        message = job->wait == Wait::Login
+            ? QCoreApplication::translate("TNotify", "录音已保存在 %1，将在登录后自动上传").arg(wav)
+            : QCoreApplication::translate("TNotify", "录音已保存在 %1，将在网络恢复后自动上传").arg(wav);
         break;
     case Failed:
         LOG_ERROR() << "Recording" << qUtf8Printable(job->wavPath) << "could not be queued ("
                     << qUtf8Printable(job->queueError) << ") nor submitted:" << qUtf8Printable(reason);
-        message = notifyText("无法保存待上传记录（%1），录音文件 %2 未能上传").arg(job->queueError, wav);
+        message = QCoreApplication::translate("TNotify", "无法保存待上传记录（%1），录音文件 %2 未能上传")
+                      .arg(job->queueError, wav);
         break;
     }
     if (job->done) {
