@@ -3,6 +3,7 @@
 #include "form/MainWindow.h"
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/businessLogic/HidMonitor.h"
+#include "logic/businessLogic/RecordUploader.h"
 #include "logic/device/VoltoDefines.h"
 #include "util/Clock.h"
 #include "util/UpgradeHelper.h"
@@ -76,6 +77,8 @@ void StartupHelper::startDeferred(MainWindow* window)
     // The silent update check: an offer the user ignored stays quiet.
     Clock::after(
         UpdateCheckDelay, UpgradeHelper::instance(), [] { UpgradeHelper::instance()->checkUpdate(true, true); });
+    // Recordings that could not be uploaded in an earlier run.
+    Clock::after(PendingUploadDelay, RecordUploader::instance(), [] { RecordUploader::instance()->retryPending(); });
     // However the event loop ends, the listeners are stopped before the
     // window and the application object go away.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, monitor, &HidMonitor::releaseAll);

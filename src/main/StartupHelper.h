@@ -24,11 +24,13 @@ public:
     static void setApplicationFont();
     static void registerMetaTypes();
 
-    // Delays (ms) from start-up to the first device scan and to the silent
-    // update check.
+    // Delays (ms) from start-up to the first device scan, to the silent
+    // update check and to the first try of the recordings waiting for upload.
     static constexpr int DeviceScanDelay = 2000;
     static constexpr int UpdateCheckDelay = 3000;
+    static constexpr int PendingUploadDelay = 5000;
     // Connects the window to the device monitor, starts watching the bus and
-    // schedules the first scan and the update check.
+    // schedules the first scan, the update check and the upload of waiting
+    // recordings.
     static void startDeferred(MainWindow* window);
 };

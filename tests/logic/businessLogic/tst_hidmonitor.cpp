@@ -9,16 +9,20 @@
 #include "logic/DeviceFixture.h"
 #include "logic/businessLogic/HidDeviceListener.h"
 #include "logic/businessLogic/HidMonitor.h"
+#include "logic/businessLogic/RecordUploader.h"
 #include "logic/common/HidHelper.h"
 #include "logic/common/hid/HidBackend.h"
 #include "logic/device/lassercontrol/LaserControl1Device.h"
 #include "main/StartupHelper.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -411,8 +415,8 @@ void TestHidMonitor::windowIgnoresUnknownDevice()
     QCOMPARE(log.count(QStringLiteral("删除设备时没有找到!")), 1);
 }
 
-// Start-up scans for receivers after a delay and checks for an update a
-// while later.
+// Start-up scans for receivers after a delay, checks for an update a while
+// later and then tries the recordings left waiting for upload.
 void TestHidMonitor::firstScanAfterStart()
 {
     // The update check goes to a local server that only takes requests.
@@ -423,6 +427,19 @@ void TestHidMonitor::firstScanAfterStart()
     ManualClock clock;
     MainWindow window;
     backend->plug(pelmar("/sim/a"));
+    // A recording of an earlier run; nobody is logged in, so a try only
+    // counts an attempt in its queue file.
+    QTemporaryDir queue;
+    RecordUploader::instance()->setPendingFolder(queue.path());
+    AudioRecordVO record;
+    record.userid = 7;
+    QVERIFY(RecordUploader::instance()->enqueue(record, queue.filePath(QStringLiteral("a.wav"))));
+    const auto attempts = [&queue] {
+        QFile file(queue.filePath(QStringLiteral("a.json")));
+        return file.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("attempts")).toInt(-1)
+            : -1;
+    };
     StartupHelper::startDeferred(&window);
 
     clock.advance(StartupHelper::DeviceScanDelay - 1);
@@ -440,6 +457,12 @@ void TestHidMonitor::firstScanAfterStart()
     clock.advance(1);
     QTRY_COMPARE(server.requestsTo("POST /getUpdateInfo"), 1);
     QTRY_VERIFY(server.received.last().contains("checkVersion"));
+
+    clock.advance(StartupHelper::PendingUploadDelay - StartupHelper::UpdateCheckDelay - 1);
+    QCOMPARE(attempts(), 0);
+    clock.advance(1);
+    QCOMPARE(attempts(), 1);
+    RecordUploader::instance()->setPendingFolder(QString());
 
     // The window took the receiver: an unplug runs its removal.
     backend->unplug("/sim/a");
