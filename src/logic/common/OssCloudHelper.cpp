@@ -98,7 +98,7 @@ PutOutcome exchange(const std::function<QNetworkReply*(QNetworkAccessManager&)>&
         delete reply;
         return outcome;
     }
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     outcome.requestId = QString::fromUtf8(reply->rawHeader("x-oss-request-id"));
     if (oversized > 0) {

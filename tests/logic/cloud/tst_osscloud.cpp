@@ -15,9 +15,13 @@
 #include "logic/common/OssSigner.h"
 #include "orm/http/FakeHttpServer.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 struct Fetched
@@ -38,6 +42,45 @@ Fetched fetch(const QString& url)
     delete reply;
     return f;
 }
+
+// Writes `size` bytes of a pattern that does not repeat within a block, so a
+// block sent twice or out of order changes the MD5; the MD5 as hex.
+QByteArray writePattern(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QByteArray();
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (qint64 written = 0; written < size;) {
+        for (char& c : block) {
+            x = x * 1103515245u + 12345u;
+            c = char(x >> 24);
+        }
+        const QByteArray part = block.left(int(qMin<qint64>(block.size(), size - written)));
+        file.write(part);
+        md5.addData(part);
+        written += part.size();
+    }
+    return md5.result().toHex().toUpper();
+}
+
+// What one call of OssCloudHelper::uploadFile reported.
+struct UploadReport
+{
+    int calls = 0;
+    QString link;
+    QString error;
+    OssCloudHelper::UploadDone callback()
+    {
+        return [this](const QString& l, const QString& e) {
+            ++calls;
+            link = l;
+            error = e;
+        };
+    }
+};
 } // namespace
 
 class TestOssCloud : public QObject
@@ -318,6 +361,113 @@ private slots:
         QVERIFY(!OssCloudHelper::upload(QStringLiteral("slow.wav"), "abc").isEmpty());
         QVERIFY(!fired);
         QTRY_VERIFY(fired);
+    }
+
+    // A slow upload of a big file: the file is read, hashed and sent while
+    // the caller's event loop goes on turning, and the stored object is the
+    // file, byte for byte.
+    void uploadFileKeepsTheEventLoopTurning()
+    {
+        const qint64 size = 20 * 1024 * 1024;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.wav"));
+        const QByteArray md5 = writePattern(path, size);
+        QVERIFY(!md5.isEmpty());
+        sim.control(
+            QStringLiteral("/__sim/faults"), QJsonObject {{"target", "oss"}, {"kind", "delay"}, {"delayMs", 500}});
+
+        // Real time on purpose: what is measured is how long this thread's
+        // event loop went without turning, which no clock seam can stand in
+        // for.
+        QElapsedTimer sinceLastTick;
+        qint64 largestGap = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(5);
+        connect(&ticker, &QTimer::timeout, this, [&] { largestGap = std::max(largestGap, sinceLastTick.restart()); });
+        UploadReport report;
+        sinceLastTick.start();
+        ticker.start();
+        OssCloudHelper::uploadFile(QStringLiteral("rec/big.wav"), path, this, report.callback());
+        QCOMPARE(report.calls, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(report.calls, 1, 120000);
+        ticker.stop();
+
+        QCOMPARE(report.error, QString());
+        QCOMPARE(report.link, QStringLiteral("http://pelmardesk-win.localhost:%1/rec/big.wav").arg(sim.port()));
+        QVERIFY2(largestGap < 50, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(largestGap)));
+        const QJsonArray objects
+            = sim.get(QStringLiteral("/__sim/oss/objects")).value(QLatin1String("objects")).toArray();
+        QCOMPARE(objects.size(), 1);
+        QCOMPARE(objects[0].toObject().value(QLatin1String("size")).toVariant().toLongLong(), size);
+        QCOMPARE(objects[0].toObject().value(QLatin1String("etag")).toString(), QString::fromLatin1(md5));
+    }
+
+    void uploadFileFailures_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("file"); // "missing", "empty" or a size
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing file") << "a.wav"
+                                      << "missing" << QJsonObject() << "code: FileUnreadable";
+        QTest::newRow("empty file") << "a.wav"
+                                    << "empty" << QJsonObject() << "code: EmptyFile";
+        QTest::newRow("refused name") << "/a.wav"
+                                      << "100" << QJsonObject() << "code: InvalidObjectName";
+        QTest::newRow("server error") << "a.wav"
+                                      << "100" << QJsonObject {{"target", "oss"}, {"kind", "status"}, {"status", 503}}
+                                      << "code: 503";
+        QTest::newRow("connection dropped")
+            << "a.wav"
+            << "100" << QJsonObject {{"target", "oss"}, {"kind", "drop"}} << "PutObject fail: code: ";
+        QTest::newRow("answer too long") << "a.wav"
+                                         << "100" << QJsonObject {{"target", "oss"}, {"kind", "garbage"}}
+                                         << "code: AnswerTooLarge";
+    }
+    void uploadFileFailures()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, file);
+        QFETCH(QJsonObject, fault);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.wav"));
+        if (file == QLatin1String("empty"))
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        else if (file != QLatin1String("missing"))
+            QVERIFY(!writePattern(path, file.toInt()).isEmpty());
+        if (!fault.isEmpty())
+            sim.control(QStringLiteral("/__sim/faults"), fault);
+        LogCapture log;
+        UploadReport report;
+        OssCloudHelper::uploadFile(key, path, this, report.callback());
+        QTRY_COMPARE_WITH_TIMEOUT(report.calls, 1, 30000);
+        QCOMPARE(report.link, QString());
+        QVERIFY2(report.error.contains(error), qPrintable(report.error));
+        QCOMPARE(log.count(error), 1);
+        QCOMPARE(sim.get(QStringLiteral("/__sim/oss/objects")).value(QLatin1String("objects")).toArray().size(), 0);
+    }
+
+    // The answer of an upload whose context is gone is dropped; the upload
+    // itself is carried out.
+    void uploadFileOutlivesItsContext()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!writePattern(dir.filePath(QStringLiteral("a.wav")), 1000).isEmpty());
+        auto* context = new QObject;
+        UploadReport orphan;
+        OssCloudHelper::uploadFile(
+            QStringLiteral("a.wav"), dir.filePath(QStringLiteral("a.wav")), context, orphan.callback());
+        delete context;
+        QTRY_COMPARE(sim.get(QStringLiteral("/__sim/oss/objects")).value(QLatin1String("objects")).toArray().size(), 1);
+        // A later upload's answer comes after the first one's would have.
+        UploadReport later;
+        OssCloudHelper::uploadFile(
+            QStringLiteral("b.wav"), dir.filePath(QStringLiteral("a.wav")), this, later.callback());
+        QTRY_COMPARE(later.calls, 1);
+        QVERIFY(!later.link.isEmpty());
+        QCOMPARE(orphan.calls, 0);
     }
 
 private:
