@@ -4,6 +4,7 @@
 #include "log/LogRedaction.h"
 #include "log/Logger.h"
 #include "orm/http/IHttpInterceptor.h"
+#include "orm/http/OneShotBody.h"
 #include "orm/http/ReplySizeLimit.h"
 
 #include <QJsonDocument>
@@ -418,21 +419,32 @@ void HttpClient::send(HttpMethod method, const std::shared_ptr<DownloadState>& d
         }
     }
 
+    // A body is sent once: a request whose answer was lost is not repeated
+    // behind the caller's back (see OneShotBody).
+    QNetworkRequest once = request;
+    OneShotBody* oneShot = nullptr;
+    if (hasBody) {
+        once.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        once.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        oneShot = new OneShotBody(body);
+    }
     QNetworkReply* reply = nullptr;
     switch (method) {
     case HttpMethod::GET:
         reply = context.manager->get(request);
         break;
     case HttpMethod::POST:
-        reply = context.manager->post(request, body);
+        reply = context.manager->post(once, oneShot);
         break;
     case HttpMethod::PUT:
-        reply = context.manager->put(request, body);
+        reply = context.manager->put(once, oneShot);
         break;
     case HttpMethod::DELETE:
         reply = context.manager->deleteResource(request);
         break;
     }
+    if (oneShot)
+        oneShot->setParent(reply);
     LOG_TRACE() << "Http params:" << maskedJson(jsonBody()).constData();
 
     if (!download && d->maxReplySize > 0) {

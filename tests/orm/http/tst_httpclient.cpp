@@ -389,6 +389,31 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("[结束] 失败:")), 1);
     }
 
+    // A request with a body may have taken effect when its connection breaks
+    // before the answer: it is not sent a second time, it fails.
+    void bodyIsSentOnce_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::newRow("POST") << int(HttpMethod::POST);
+        QTest::newRow("PUT") << int(HttpMethod::PUT);
+    }
+    void bodyIsSentOnce()
+    {
+        QFETCH(int, method);
+        FakeHttpServer server;
+        server.mode = FakeHttpServer::Reset;
+        Outcome out;
+        HttpClient client(server.url());
+        client.param(QStringLiteral("filename"), QStringLiteral("a.wav"));
+        client.useJson(true);
+        sendRaw(client, out, HttpMethod(method));
+        QTRY_VERIFY(out.done);
+        waitForLaterRequest();
+        QVERIFY(!out.success);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests[0].body, QByteArray(R"({"filename":"a.wav"})"));
+    }
+
     void replySizeIsLimited_data()
     {
         QTest::addColumn<qint64>("limit");
