@@ -161,7 +161,10 @@ private:
     }
     QString pendingPath(const QString& name) const { return uploader->pendingFolder() + QLatin1Char('/') + name; }
 
-    QJsonArray simRecords() { return sim.get(QStringLiteral("/__sim/records")).value(QLatin1String("records")).toArray(); }
+    QJsonArray simRecords()
+    {
+        return sim.get(QStringLiteral("/__sim/records")).value(QLatin1String("records")).toArray();
+    }
     QJsonArray simObjects()
     {
         return sim.get(QStringLiteral("/__sim/oss/objects")).value(QLatin1String("objects")).toArray();
@@ -233,7 +236,9 @@ void TestRecordUploader::failedAttemptWaits_data()
 
     const QString network = QStringLiteral("将在网络恢复后自动上传");
     const QString login = QStringLiteral("将在登录后自动上传");
-    QTest::newRow("storage refuses") << "" << QJsonArray {QJsonObject {{"target", "oss"}, {"kind", "status"}, {"status", 503}}}
+    QTest::newRow("storage refuses") << ""
+                                     << QJsonArray {QJsonObject {
+                                            {"target", "oss"}, {"kind", "status"}, {"status", 503}}}
                                      << "upload" << 0 << network;
     QTest::newRow("storage connection dropped")
         << "" << QJsonArray {QJsonObject {{"target", "oss"}, {"kind", "drop"}}} << "upload" << 0 << network;
@@ -245,7 +250,8 @@ void TestRecordUploader::failedAttemptWaits_data()
     QTest::newRow("answer lost after the service stored it")
         << "" << QJsonArray {QJsonObject {{"target", "/api/editiorSaveRecord"}, {"kind", "dropanswer"}}} << "sent" << 1
         << network;
-    QTest::newRow("service refuses the record") << "service forgot the user" << QJsonArray() << "submit" << 0 << network;
+    QTest::newRow("service refuses the record")
+        << "service forgot the user" << QJsonArray() << "submit" << 0 << network;
     QTest::newRow("nobody logged in") << "logged out" << QJsonArray() << "upload" << 0 << login;
     QTest::newRow("another user logged in") << "other user" << QJsonArray() << "upload" << 0 << login;
 }
@@ -261,7 +267,8 @@ void TestRecordUploader::failedAttemptWaits()
     for (const QJsonValue& f : faults)
         fault(f.toObject());
     if (situation == QLatin1String("network down"))
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), deadPort()));
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), deadPort()));
     if (situation == QLatin1String("service forgot the user"))
         sim.reset();
     if (situation == QLatin1String("logged out"))
@@ -306,11 +313,14 @@ void TestRecordUploader::retryStoresOnce_data()
     QTest::addColumn<int>("lookups");
 
     QTest::newRow("storage failed") << QJsonArray {QJsonObject {
-        {"target", "oss"}, {"kind", "status"}, {"status", 503}, {"count", 1}}} << 1 << 2 << 1 << 0;
-    QTest::newRow("service failed before storing") << QJsonArray {QJsonObject {{"target", "/api/editiorSaveRecord"},
-        {"kind", "status"}, {"status", 500}, {"count", 1}}} << 1 << 1 << 2 << 1;
-    QTest::newRow("answer lost after storing") << QJsonArray {QJsonObject {
-        {"target", "/api/editiorSaveRecord"}, {"kind", "dropanswer"}, {"count", 1}}} << 1 << 1 << 1 << 1;
+        {"target", "oss"}, {"kind", "status"}, {"status", 503}, {"count", 1}}}
+                                    << 1 << 2 << 1 << 0;
+    QTest::newRow("service failed before storing") << QJsonArray {QJsonObject {
+        {"target", "/api/editiorSaveRecord"}, {"kind", "status"}, {"status", 500}, {"count", 1}}}
+                                                   << 1 << 1 << 2 << 1;
+    QTest::newRow("answer lost after storing")
+        << QJsonArray {QJsonObject {{"target", "/api/editiorSaveRecord"}, {"kind", "dropanswer"}, {"count", 1}}} << 1
+        << 1 << 1 << 1;
     QTest::newRow("answer lost, then the look-up fails")
         << QJsonArray {QJsonObject {{"target", "/api/editiorSaveRecord"}, {"kind", "dropanswer"}, {"count", 1}},
                QJsonObject {{"target", "/api/getRecords.json"}, {"kind", "drop"}, {"count", 1}}}
@@ -337,9 +347,8 @@ void TestRecordUploader::retryStoresOnce()
 
     for (int i = 0; i < tries; ++i) {
         QCOMPARE(uploader->pendingCount(), 1);
-        const int before = readJson(pendingPath(QStringLiteral("C 20260105090000.json")))
-                               .value(QLatin1String("attempts"))
-                               .toInt();
+        const int before
+            = readJson(pendingPath(QStringLiteral("C 20260105090000.json"))).value(QLatin1String("attempts")).toInt();
         uploader->retryPending();
         QTRY_VERIFY(uploader->pendingCount() == 0
             || readJson(pendingPath(QStringLiteral("C 20260105090000.json"))).value(QLatin1String("attempts")).toInt()
@@ -349,7 +358,8 @@ void TestRecordUploader::retryStoresOnce()
     int mine = 0;
     const QJsonArray records = simRecords();
     for (const QJsonValue& r : records)
-        mine += r.toObject().value(QLatin1String("filepath")).toString() == QLatin1String("/2026-01/C 20260105090000.wav");
+        mine += r.toObject().value(QLatin1String("filepath")).toString()
+            == QLatin1String("/2026-01/C 20260105090000.wav");
     QCOMPARE(mine, 1);
     QCOMPARE(records.size(), 2);
     QCOMPARE(requestsTo(QStringLiteral("PUT")), uploads);
@@ -376,7 +386,8 @@ void TestRecordUploader::loginRetriesOnlyThatUsersRecords()
 
     QVERIFY(login(Phone));
     QTRY_COMPARE(uploader->pendingCount(), 1);
-    QTRY_COMPARE(readJson(pendingPath(QStringLiteral("E 20260105090000.json"))).value(QLatin1String("attempts")).toInt(), 1);
+    QTRY_COMPARE(
+        readJson(pendingPath(QStringLiteral("E 20260105090000.json"))).value(QLatin1String("attempts")).toInt(), 1);
     const QJsonArray records = simRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].toObject().value(QLatin1String("userid")).toVariant().toLongLong(), userId);
@@ -408,9 +419,9 @@ void TestRecordUploader::hostileQueueFiles_data()
     QTest::newRow("unknown stage") << with("\"upload\"", "\"done\"") << "unknown stage";
     QTest::newRow("no user") << with("\"userid\":USER,", "") << "no user id";
     QTest::newRow("user id text") << with("USER", "\"abc\"") << "no user id";
-    QTest::newRow("larger than a record can be")
-        << with("\"attempts\":2", QByteArray("\"pad\":\"") + QByteArray(RecordUploader::MaxPendingFileBytes, 'x') + "\"")
-        << "more than a record can take";
+    QTest::newRow("larger than a record can be") << with(
+        "\"attempts\":2", QByteArray("\"pad\":\"") + QByteArray(RecordUploader::MaxPendingFileBytes, 'x') + "\"")
+                                                 << "more than a record can take";
 }
 void TestRecordUploader::hostileQueueFiles()
 {
@@ -448,7 +459,8 @@ void TestRecordUploader::missingRecordingWaits()
     QVERIFY(uploader->enqueue(recordOf(wav), wav));
     LogCapture log;
     uploader->retryPending();
-    QTRY_COMPARE(readJson(pendingPath(QStringLiteral("G 20260105090000.json"))).value(QLatin1String("attempts")).toInt(), 1);
+    QTRY_COMPARE(
+        readJson(pendingPath(QStringLiteral("G 20260105090000.json"))).value(QLatin1String("attempts")).toInt(), 1);
     QCOMPARE(log.count(QStringLiteral("The recording to upload is missing")), 1);
     QCOMPARE(uploader->pendingCount(), 1);
     QCOMPARE(requestsTo(QStringLiteral("PUT")), 0);
@@ -476,7 +488,8 @@ void TestRecordUploader::unwritableQueue()
     QFETCH(int, outcome);
     uploader->setPendingFolder(QStringLiteral("/dev/full/pending"));
     if (networkDown)
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), deadPort()));
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), deadPort()));
     const QString wav = makeWav(QStringLiteral("H 20260105090000.wav"));
     LogCapture log;
     Report report;
@@ -525,9 +538,11 @@ void TestRecordUploader::twoRecordingsAtOnce()
     QCOMPARE(records.size(), 2);
     for (const QJsonValue& r : records) {
         const QJsonObject record = r.toObject();
-        const QString file = record.value(QLatin1String("content")).toString() == QLatin1String("first") ? first : second;
+        const QString file
+            = record.value(QLatin1String("content")).toString() == QLatin1String("first") ? first : second;
         QCOMPARE(record.value(QLatin1String("filename")).toString(), QFileInfo(file).fileName());
-        QVERIFY(record.value(QLatin1String("attr1")).toString().endsWith(QLatin1Char('/') + QFileInfo(file).fileName()));
+        QVERIFY(
+            record.value(QLatin1String("attr1")).toString().endsWith(QLatin1Char('/') + QFileInfo(file).fileName()));
         QCOMPARE(sizes.value(QFileInfo(file).fileName()), QFileInfo(file).size());
     }
     QCOMPARE(uploader->pendingCount(), 0);
