@@ -215,6 +215,62 @@
         <source>没有设置常用功能, 无法切换，请设置后再尝试!</source>
         <translation>No common functions are set, cannot switch. Please set them and try again!</translation>
     </message>
+    <message>
+        <source>录音已保存在 %1，将在登录后自动上传</source>
+        <translation>The recording is saved at %1 and will be uploaded after you log in</translation>
+    </message>
+    <message>
+        <source>录音已保存在 %1，将在网络恢复后自动上传</source>
+        <translation>The recording is saved at %1 and will be uploaded when the network is back</translation>
+    </message>
+    <message>
+        <source>无法保存待上传记录（%1），录音文件 %2 未能上传</source>
+        <translation>Could not store the record for a later upload (%1); the recording %2 was not uploaded</translation>
+    </message>
+    <message>
+        <source>字幕</source>
+        <translation>Subtitles</translation>
+    </message>
+    <message>
+        <source>录音</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>录音文件写入失败(%1), 之后的声音不会被录下</source>
+        <translation>Could not write the recording file (%1); what follows will not be recorded</translation>
+    </message>
+    <message>
+        <source>%1在软件打开前已经开始, 请再次点击开始%1</source>
+        <translation>%1 was started before the software was opened, please start %1 again</translation>
+    </message>
+    <message>
+        <source>用户未登录或者登录状态不对!</source>
+        <translation>Not logged in, or the login is not valid!</translation>
+    </message>
+    <message>
+        <source>生成音频文件...</source>
+        <translation>Generating the audio file...</translation>
+    </message>
+    <message>
+        <source>生成音频文件失败</source>
+        <translation>Could not generate the audio file</translation>
+    </message>
+    <message>
+        <source>录音时长为0, 录音记录无效</source>
+        <translation>The recording is shorter than one second and was not kept</translation>
+    </message>
+    <message>
+        <source>上传音频文件到云端...</source>
+        <translation>Uploading the audio file to the cloud...</translation>
+    </message>
+    <message>
+        <source>保存录音记录数据...</source>
+        <translation>Saving the recording...</translation>
+    </message>
+    <message>
+        <source>提交成功!</source>
+        <translation>Submitted!</translation>
+    </message>
 </context>
 <context>
     <name>TUI</name>

@@ -3,15 +3,30 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // Upload of recordings to the object storage bucket and signed links to them.
-// Both calls block the caller until they are done; the transfer itself runs on
-// a thread of its own, so the caller's event loop delivers nothing meanwhile.
+// upload() and presignedUrl() block the caller until they are done (upload's
+// transfer runs on a thread of its own, so the caller's event loop delivers
+// nothing meanwhile); uploadFile() does not block at all.
 class OssCloudHelper
 {
 public:
+    using UploadDone = std::function<void(const QString& link, const QString& error)>;
+
     // The public link "<public base>/<objectKey>" (the key as given), or an
     // empty string when nothing was stored.
     static QString upload(const QString& objectKey, const QByteArray& data);
+    // Uploads the file at filePath as objectKey without blocking the calling
+    // thread: the file is read and hashed (Content-MD5) on a worker thread and
+    // the PUT streams it from the disk. `done` runs on `context`'s thread (not
+    // at all if context is destroyed first, or is null) with the public link
+    // and an empty error, or an empty link and the reason. The answer is
+    // bounded like upload()'s. Uploads still running when the application
+    // quits are abandoned.
+    static void uploadFile(const QString& objectKey, const QString& filePath, QObject* context, UploadDone done);
     // A GET link valid until `expires` (seconds since the epoch), or an empty
     // string.
     static QString presignedUrl(const QString& objectKey, qint64 expires);

@@ -6,6 +6,9 @@ prefix beginning with "/", and a kind:
 
   delay     answer normally after delayMs milliseconds
   drop      close the connection without any reply
+  dropanswer  serve the request (a record is stored, an object written) and
+            then close the connection without sending the answer, as when
+            the network fails after the request arrived
   notjson   200 with an HTML body instead of the service's answer
   truncate  the real answer's headers (full Content-Length) and half its body,
             then the connection is closed
@@ -24,7 +27,7 @@ import os
 
 from aiohttp import web
 
-KINDS = ("delay", "drop", "notjson", "truncate", "status", "hang", "garbage")
+KINDS = ("delay", "drop", "dropanswer", "notjson", "truncate", "status", "hang", "garbage")
 SERVICES = ("vendor", "share", "update", "download", "oss", "asr", "translate")
 GARBAGE_SIZE = 10 * 1024 * 1024
 
@@ -117,6 +120,10 @@ def middleware(table):
         if kind == "hang":
             await asyncio.sleep(24 * 3600)
         if kind == "drop":
+            _kill(request)
+            raise asyncio.CancelledError()
+        if kind == "dropanswer":
+            await handler(request)
             _kill(request)
             raise asyncio.CancelledError()
         if kind == "notjson":

@@ -545,6 +545,18 @@ class FaultTest(SimTestCase):
                     self.login()
                 self.sim.control("/__sim/faults", method="DELETE")
 
+    def test_dropanswer_serves_the_request_but_loses_the_answer(self):
+        user = self.sim.control("/__sim/users", {"phone": "13912345678", "password": "pw"})
+        self.sim.control("/__sim/faults", {"target": "/api/editiorSaveRecord", "kind": "dropanswer", "count": 1})
+        body = json.dumps({"userid": str(user["id"]), "filename": "a.wav", "filepath": "/2024-01/a.wav"})
+        with self.assertRaises((http.client.RemoteDisconnected, ConnectionError)):
+            self.sim.request("POST", "/api/editiorSaveRecord", body, {"Content-Type": "application/json"})
+        records = self.sim.get_json("/__sim/records")["records"]
+        self.assertEqual([r["filename"] for r in records], ["a.wav"])
+        status, _, answer = self.sim.request("POST", "/api/editiorSaveRecord", body,
+                                             {"Content-Type": "application/json"})
+        self.assertEqual((status, json.loads(answer)["rc"]), (200, "0"))
+
     def test_hang_and_delay(self):
         self.sim.control("/__sim/faults", {"target": "vendor", "kind": "hang", "count": 1})
         with self.assertRaises(socket.timeout):
