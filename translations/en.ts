@@ -47,6 +47,25 @@
     </message>
 </context>
 <context>
+    <name>FunctionImpl</name>
+    <message>
+        <source>%1 功能请先登录!</source>
+        <translation>Please log in to use %1!</translation>
+    </message>
+    <message>
+        <source>%1开始!</source>
+        <translation>%1 started!</translation>
+    </message>
+    <message>
+        <source>%1结束!</source>
+        <translation>%1 finished!</translation>
+    </message>
+    <message>
+        <source>飞鼠键切换至: %1 </source>
+        <translation>M key switched to: %1 </translation>
+    </message>
+</context>
+<context>
     <name>HttpHelper</name>
     <message>
         <source>错误</source>
@@ -177,6 +196,14 @@
         <source>已连接: %1</source>
         <translation>Connected: %1</translation>
     </message>
+    <message>
+        <source>录音记录保存成功!</source>
+        <translation>The recording has been saved!</translation>
+    </message>
+    <message>
+        <source>录音记录保存失败</source>
+        <translation>The recording could not be saved</translation>
+    </message>
 </context>
 <context>
     <name>QUIMessageBox</name>
@@ -277,6 +304,22 @@
     <message>
         <source>程序已经在运行，请不要同时开启两个程序!</source>
         <translation>The program is already running. Please do not start it twice!</translation>
+    </message>
+    <message>
+        <source>聚光灯</source>
+        <translation>Spotlight</translation>
+    </message>
+    <message>
+        <source>放大镜</source>
+        <translation>Magnifier</translation>
+    </message>
+    <message>
+        <source>数码光</source>
+        <translation>Digital light</translation>
+    </message>
+    <message>
+        <source>飞鼠</source>
+        <translation>Air mouse</translation>
     </message>
 </context>
 <context>

@@ -28,6 +28,8 @@ public:
     ~MainWindow() override;
 
     QSystemTrayIcon* trayIcon() const { return tray; }
+    // The function dispatcher of a connected remote, by its identity.
+    FunctionImpl* functionImpl(const QString& key) const { return functions.value(key); }
 
 public slots:
     // Saves the remotes' settings, tears the devices down and ends the process.

@@ -8,6 +8,7 @@
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/businessLogic/HidDeviceListener.h"
 #include "logic/businessLogic/LoginBL.h"
+#include "orm/AudioRecordVO.h"
 #include "util/AppHelper.h"
 #include "util/Toast.h"
 
@@ -41,8 +42,8 @@ FunctionImpl::FunctionImpl(QWidget* window, DeviceContext* context, QObject* par
     volumeDialog = new RecordVolumeDialog(window);
     if (QScreen* screen = AppHelper::screenAt()) {
         const QRect available = screen->availableGeometry();
-        volumeDialog->move(available.right() + 1 - volumeDialog->width(),
-            available.bottom() + 1 - volumeDialog->height());
+        volumeDialog->move(
+            available.right() + 1 - volumeDialog->width(), available.bottom() + 1 - volumeDialog->height());
     }
 
     subtitle = new SubtitleWidget();
@@ -72,6 +73,11 @@ FunctionImpl::~FunctionImpl()
     delete subtitle;
     delete overlay;
     delete volumeDialog.data();
+}
+
+RecordVolumeDialog* FunctionImpl::volumeIndicator() const
+{
+    return volumeDialog.data();
 }
 
 void FunctionImpl::setContext(DeviceContext* newContext)
@@ -121,9 +127,8 @@ int FunctionImpl::mKeyFunctionCode() const
 
 void FunctionImpl::invokeFunction(Volto_Action_Type messageType, Volto_Function_Flags flags, QString msg)
 {
-    LOG_DEBUG() << qUtf8Printable(QStringLiteral("唤起功能: functionType - %1, flags -  %2")
-                                      .arg(int(messageType))
-                                      .arg(int(flags)));
+    LOG_DEBUG() << qUtf8Printable(
+        QStringLiteral("唤起功能: functionType - %1, flags -  %2").arg(int(messageType)).arg(int(flags)));
     if (released) {
         LOG_DEBUG() << "设备已移除, 不再执行功能";
         return;
@@ -168,8 +173,8 @@ void FunctionImpl::recordAction(Volto_Action_Type type, Volto_Function_Flags fla
 void FunctionImpl::startRecording(Volto_Action_Type type, Volto_Function_Flags flags)
 {
     notice(Toast::Information, tr("%1开始!").arg(functionName(type)));
-    audio->start(CacheName, flags.testFlag(Flag_Recognize), flags.testFlag(Flag_Translate),
-        flags.testFlag(Flag_ShowSubtitle));
+    audio->start(
+        CacheName, flags.testFlag(Flag_Recognize), flags.testFlag(Flag_Translate), flags.testFlag(Flag_ShowSubtitle));
     if (flags & Flag_ShowSubtitle) {
         subtitle->setText1(QString());
         subtitle->setText2(QString());
@@ -191,8 +196,8 @@ void FunctionImpl::stopRecording()
     const bool wasRunning = audio->isRunning();
     audio->stop(nullptr);
     if (wasRunning) {
-        notice(Toast::Information,
-            tr("%1结束!").arg(functionName(audio->isSubtitle() ? Action_Subtitle : Action_Record)));
+        notice(
+            Toast::Information, tr("%1结束!").arg(functionName(audio->isSubtitle() ? Action_Subtitle : Action_Record)));
     }
     if (subtitle->isVisible()) {
         subtitle->setText1(QString());

@@ -51,7 +51,7 @@ public:
 
     AudioRecordBL* recorder() const { return audio; }
     SubtitleWidget* subtitleBar() const { return subtitle; }
-    RecordVolumeDialog* volumeIndicator() const { return volumeDialog; }
+    RecordVolumeDialog* volumeIndicator() const;
     FullScreenWidget* pointerOverlay() const { return overlay; }
 
 public slots:
