@@ -160,7 +160,10 @@ void FunctionImpl::invokeFunction(Volto_Action_Type messageType, Volto_Function_
 
 void FunctionImpl::recordAction(Volto_Action_Type type, Volto_Function_Flags flags)
 {
-    if (!LoginBL::instance()->isLogin()) {
+    LoginBL* login = LoginBL::instance();
+    // A login kept from an earlier run is read from the user file on first use.
+    login->currentUser();
+    if (!login->isLogin()) {
         notice(Toast::Information, tr("%1 功能请先登录!").arg(functionName(type)));
         return;
     }

@@ -82,6 +82,7 @@ private slots:
     void construction();
     void recording_data();
     void recording();
+    void loginKeptFromAnEarlierRun();
     void recognitionFollowsTheFlag_data();
     void recognitionFollowsTheFlag();
     void volumeIndicatorFollowsTheRun();
@@ -99,6 +100,7 @@ private slots:
     void releaseUndoesTheStatusConnection();
 
 private:
+    void writeUserFile();
     void logIn();
     void logOut();
     // Brings the dispatcher into the state of `run` (logged in).
@@ -134,15 +136,20 @@ void TestFunctionImpl::cleanup()
     log.reset();
 }
 
-void TestFunctionImpl::logIn()
+void TestFunctionImpl::writeUserFile()
 {
-    if (LoginBL::instance()->isLogin())
-        return;
     QDir().mkpath(appDir->filePath("/config"));
     QFile file(LoginBL::userFilePath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(R"({"id": 42, "name": "tester"})");
     file.close();
+}
+
+void TestFunctionImpl::logIn()
+{
+    if (LoginBL::instance()->isLogin())
+        return;
+    writeUserFile();
     QVERIFY(LoginBL::instance()->currentUser());
     QVERIFY(LoginBL::instance()->isLogin());
 }
@@ -275,6 +282,19 @@ void TestFunctionImpl::recording()
         QVERIFY(impl.subtitleBar()->textLabel()->text().isEmpty());
         QVERIFY(impl.subtitleBar()->translationLabel()->text().isEmpty());
     }
+}
+
+// The login of an earlier run of the program is in the user file only, and
+// nothing else has asked for the user yet: the remote's keys still work.
+void TestFunctionImpl::loginKeptFromAnEarlierRun()
+{
+    logOut();
+    writeUserFile();
+    Remote remote;
+    FunctionImpl impl(nullptr, &remote.context);
+    impl.invokeFunction(Action_Subtitle, flagsOf(0x71), QString());
+    QCOMPARE(toastText(), QStringLiteral("字幕开始!"));
+    QVERIFY(impl.recorder()->isRunning());
 }
 
 void TestFunctionImpl::recognitionFollowsTheFlag_data()
