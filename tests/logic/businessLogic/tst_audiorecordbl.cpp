@@ -152,6 +152,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void chunkLevelDecidesRecognition_data();
     void chunkLevelDecidesRecognition();
@@ -178,6 +179,7 @@ private slots:
     void nextRunDuringConversionKeepsBoth();
     void cacheFailureWarnsAtOnce_data();
     void cacheFailureWarnsAtOnce();
+    void guiKeepsTurningDuringLongStop_data();
     void guiKeepsTurningDuringLongStop();
 
 private:
@@ -221,6 +223,11 @@ void TestAudioRecordBL::initTestCase()
     model = new LaserControlDevice(&context);
     context.model = model;
     context.setting = &setting;
+}
+
+void TestAudioRecordBL::cleanupTestCase()
+{
+    delete model;
 }
 
 void TestAudioRecordBL::init()
@@ -394,8 +401,8 @@ void TestAudioRecordBL::translationsMakeTheStoredText_data()
     // blanks around it.
     QTest::newRow("english scene") << "en"
                                    << "zh" << QList<int> {0, 1} << QStringList {"Hello ", "world."}
-                                   << QStringList {" 你好，", "世界。 "}
-                                   << QStringList {" 你好，", " 你好，世界。 "} << " 你好，世界。";
+                                   << QStringList {" 你好，", "世界。 "} << QStringList {" 你好，", " 你好，世界。 "}
+                                   << " 你好，世界。";
     // Only the display loses the leading comma.
     QTest::newRow("leading comma") << "zh"
                                    << "en" << QList<int> {-1} << QStringList {"一。"} << QStringList {"，A"}
@@ -454,10 +461,8 @@ void TestAudioRecordBL::lateTranslationsAreDropped()
 
     // The answers are held back until the test gives them.
     QList<BaiduClient::SuccessHook> waiting;
-    BaiduClient::instance().setTransport(
-        [&](const QString&, const QByteArray&, BaiduClient::SuccessHook onSuccess, BaiduClient::FailHook) {
-            waiting << onSuccess;
-        });
+    BaiduClient::instance().setTransport([&](const QString&, const QByteArray&, BaiduClient::SuccessHook onSuccess,
+                                             BaiduClient::FailHook) { waiting << onSuccess; });
 
     auto flow = newFlow();
     Events events(flow.get());
@@ -521,8 +526,8 @@ void TestAudioRecordBL::wholeRunAgainstTheServices()
     QTRY_VERIFY_WITH_TIMEOUT(events.ended(), 20000);
     QCOMPARE(events.list.last(), QStringLiteral("SaveRecord_Finish:0:"));
 
-    const QString fileName = AppHelper::macAddress().remove(':') + " "
-        + stoppedAt.toString(QStringLiteral("yyyyMMddhhmmss")) + ".wav";
+    const QString fileName
+        = AppHelper::macAddress().remove(':') + " " + stoppedAt.toString(QStringLiteral("yyyyMMddhhmmss")) + ".wav";
     const QString filePath = "/" + stoppedAt.toString(QStringLiteral("yyyy-MM")) + "/" + fileName;
     const AudioRecordVO& r = events.finishedRecord;
     QCOMPARE(r.content, QStringLiteral("今天天气很好。我们开始上课。谢谢大家。"));
@@ -564,12 +569,11 @@ void TestAudioRecordBL::stopSequence_data()
     QTest::addColumn<QString>("logged");
 
     const QStringList opening {"startRecord", "stopRecord", "SaveRecord_Start", "SaveRecord_Doing:生成音频文件..."};
-    QTest::newRow("one second")
-        << BytesPerSecond << false
-        << opening
+    QTest::newRow("one second") << BytesPerSecond << false
+                                << opening
             + QStringList {"SaveRecord_Doing:上传音频文件到云端...", "SaveRecord_Doing:保存录音记录数据...",
-                  "SaveRecord_Finish:0:"}
-        << "提交录音记录到数据库";
+                "SaveRecord_Finish:0:"}
+                                << "提交录音记录到数据库";
     QTest::newRow("one second, callback")
         << BytesPerSecond << true << QStringList {"startRecord", "callback:提交成功!", "SaveRecord_Finish:0:"}
         << "提交录音记录到数据库";
@@ -600,6 +604,8 @@ void TestAudioRecordBL::stopSequence()
     QTRY_VERIFY_WITH_TIMEOUT(events.ended() && flow->savesInProgress() == 0, 20000);
     QCOMPARE(events.list, expected);
     QVERIFY2(log->count(logged) == 1, qPrintable(log->records().join('\n')));
+    // No microphone here: the input has stopped at once.
+    QCOMPARE(log->count("音源没有打开，状态: StoppedState ; 可能是麦没有打开!!!"), 1);
     QCOMPARE(log->count("结束录制 , 音源状态: StoppedState"), 1);
 
     const bool kept = expected.last() == "SaveRecord_Finish:0:";
@@ -617,8 +623,8 @@ void TestAudioRecordBL::serviceFailuresAreReported_data()
     const QStringList upload {"SaveRecord_Doing:生成音频文件...", "SaveRecord_Doing:上传音频文件到云端..."};
     QTest::newRow("upload refused") << "oss" << false << upload;
     QTest::newRow("upload refused, callback") << "oss" << true << QStringList();
-    QTest::newRow("submission refused")
-        << "/api/editiorSaveRecord" << false << upload + QStringList {"SaveRecord_Doing:保存录音记录数据..."};
+    QTest::newRow("submission refused") << "/api/editiorSaveRecord" << false
+                                        << upload + QStringList {"SaveRecord_Doing:保存录音记录数据..."};
     QTest::newRow("submission refused, callback") << "/api/editiorSaveRecord" << true << QStringList();
 }
 
@@ -781,6 +787,8 @@ void TestAudioRecordBL::remoteGoneRightAfterStop()
 {
     // A remote of its own, removed as soon as its run has been stopped.
     LasserControlSetting ownSetting;
+    ownSetting.subtitle_identifyLanguage = QStringLiteral("zh");
+    ownSetting.subtitle_transLanuage = QStringLiteral("ja");
     auto* ownContext = new DeviceContext;
     ownContext->setting = &ownSetting;
     ownContext->model = new LaserControlDevice(ownContext);
@@ -789,16 +797,20 @@ void TestAudioRecordBL::remoteGoneRightAfterStop()
     flow->init();
     flow->setContext(ownContext);
     Events events(flow.get());
-    flow->start(QStringLiteral("temp"), false, false, false);
+    flow->start(QStringLiteral("temp"), false, true, false);
     feed(*flow, loud(BytesPerSecond));
     flow->uninit();
     flow->stop(events.callback());
     delete ownContext->model;
     delete ownContext;
+    // The service's last result comes after the end of the run.
+    flow->asrModule_result(finished(QStringLiteral("一。"), -1));
 
     QTRY_VERIFY_WITH_TIMEOUT(events.ended(), 20000);
     QCOMPARE(events.list.last(), QStringLiteral("SaveRecord_Finish:0:"));
     QCOMPARE(simRecords()[0].toObject().value("productname").toString(), Product);
+    // Translated with the languages the run ended with.
+    QTRY_COMPARE(events.translated, QStringList {QStringLiteral("[ja] 一。")});
 }
 
 void TestAudioRecordBL::nextRunDuringConversionKeepsBoth()
@@ -867,14 +879,24 @@ void TestAudioRecordBL::cacheFailureWarnsAtOnce()
     QVERIFY(flow->isRunning());
 }
 
+void TestAudioRecordBL::guiKeepsTurningDuringLongStop_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("11 minutes, 20 MB") << 11;
+    // Long enough that making the WAV file on the GUI thread would stop the
+    // event loop for longer than allowed, even from the page cache.
+    QTest::newRow("35 minutes, 67 MB") << 35;
+}
+
 void TestAudioRecordBL::guiKeepsTurningDuringLongStop()
 {
-    // Twenty megabytes: eleven minutes of audio.
+    QFETCH(int, minutes);
+
     auto flow = newFlow();
     Events events(flow.get());
     flow->start(QStringLiteral("temp"), false, false, false);
     const QByteArray minute = loud(60 * BytesPerSecond);
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < minutes; ++i)
         flow->audioDevice()->write(minute);
 
     // Real time on purpose: this measures how long the GUI thread's event
@@ -891,6 +913,7 @@ void TestAudioRecordBL::guiKeepsTurningDuringLongStop()
         last = now;
     });
     QSignalSpy finished(flow.get(), &AudioRecordBL::SaveRecord_Finish);
+    QVERIFY(finished.isValid());
     watch.start();
     tick.start();
     QTimer::singleShot(20, flow.get(), [&] { flow->stop({}); });
@@ -898,7 +921,7 @@ void TestAudioRecordBL::guiKeepsTurningDuringLongStop()
     tick.stop();
 
     QCOMPARE(finished.at(0).at(1).toInt(), 0);
-    QCOMPARE(events.finishedRecord.duration, QStringLiteral("660"));
+    QCOMPARE(events.finishedRecord.duration, QString::number(minutes * 60));
     QVERIFY2(worst < 50, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(worst)));
 }
 
