@@ -100,6 +100,7 @@ AudioRecordBL::AudioRecordBL(QObject* parent)
     : QObject(parent)
     , asr(new AsrModule)
 {
+    qRegisterMetaType<AudioRecordVO*>("AudioRecordVO*");
     converter.setMaxThreadCount(1);
 }
 
@@ -231,7 +232,8 @@ void AudioRecordBL::start(const QString& cacheName, bool recognize, bool transla
 
         audioInput->start(audioFile);
         if (audioInput->state() != QAudio::ActiveState) {
-            LOG_WARN() << "音源没有打开，状态:" << stateName(audioInput->state()) << "; 可能是麦没有打开!!!";
+            LOG_WARN() << "音源没有打开，状态:" << qUtf8Printable(stateName(audioInput->state()))
+                       << "; 可能是麦没有打开!!!";
         }
     } catch (const std::exception& e) {
         LOG_FATAL() << "录音或者字幕开始时出现异常!" << e.what();
@@ -248,13 +250,17 @@ void AudioRecordBL::asrModule_result(AsrModule::AsrResult result)
         if (!translationOn)
             return;
         LOG_ERROR() << "[Translate] check # result.isCorrectFinish :" << result.isCorrectFinish
-                    << ", finishText:" << result.finishText;
+                    << ", finishText:" << qUtf8Printable(result.finishText);
         if (!result.isCorrectFinish || result.finishText.isEmpty())
             return;
-        LOG_ERROR() << "[Translate] from:" << result.finishText << ", isFinish:" << result.isFinish;
-        // The subtitle languages serve recording runs too.
-        const QString from = settingValue(QStringLiteral("subtitle_identifyLanguage")).toString();
-        const QString to = settingValue(QStringLiteral("subtitle_transLanuage")).toString();
+        LOG_ERROR() << "[Translate] from:" << qUtf8Printable(result.finishText) << ", isFinish:" << result.isFinish;
+        // The subtitle languages serve recording runs too. The last results
+        // arrive after the run has ended, when the remote (and its context)
+        // may be gone: they use the languages the run ended with.
+        if (running)
+            readLanguages();
+        const QString from = identifyLanguage;
+        const QString to = translateLanguage;
         QPointer<AudioRecordBL> self(this);
         const quint64 run = runId;
         BaiduClient::instance().translate(
@@ -269,16 +275,22 @@ void AudioRecordBL::asrModule_result(AsrModule::AsrResult result)
     }
 }
 
+void AudioRecordBL::readLanguages()
+{
+    identifyLanguage = settingValue(QStringLiteral("subtitle_identifyLanguage")).toString();
+    translateLanguage = settingValue(QStringLiteral("subtitle_transLanuage")).toString();
+}
+
 void AudioRecordBL::translationArrived(
     quint64 run, const AsrModule::AsrResult& result, const QString& translated, int code)
 {
     if (code != 0)
         return;
     if (run != runId) {
-        LOG_DEBUG() << "translation of an earlier run arrived late, dropped:" << translated;
+        LOG_DEBUG() << "translation of an earlier run arrived late, dropped:" << qUtf8Printable(translated);
         return;
     }
-    LOG_ERROR() << "[Translate] to:" << translated;
+    LOG_ERROR() << "[Translate] to:" << qUtf8Printable(translated);
     if (result.isFinish == 0) {
         // A piece of an utterance: the line grows until the utterance ends.
         translationLine += translated;
@@ -289,7 +301,7 @@ void AudioRecordBL::translationArrived(
         translationLine = translated;
         translationText += QLatin1Char(' ') + translationLine;
     }
-    LOG_ERROR() << "[Translate] show:" << translationLine;
+    LOG_ERROR() << "[Translate] show:" << qUtf8Printable(translationLine);
     emit translatedText(AppHelper::trimLeadingPunctuation(translationLine));
     if (result.isFinish != 0)
         translationLine = QLatin1String("");
@@ -302,7 +314,7 @@ void AudioRecordBL::audioSource_stateChanged(QAudio::State state)
 
 void AudioRecordBL::cacheFailed(const QString& path, const QString& reason)
 {
-    LOG_WARN() << "录音缓存文件写入失败, 之后的声音不会录下:" << path << reason;
+    LOG_WARN() << "录音缓存文件写入失败, 之后的声音不会录下:" << qUtf8Printable(path) << qUtf8Printable(reason);
     Toast::instance()->show(Toast::Warning,
         QCoreApplication::translate("TNotify", "录音文件写入失败(%1), 之后的声音不会被录下").arg(reason), 4000);
 }
@@ -314,7 +326,7 @@ AudioRecordBL::SavePtr AudioRecordBL::endRun(StopCallback callback, bool finishR
     if (finishRecognition)
         asr->finish();
     running = false;
-    LOG_INFO() << "结束录制 , 音源状态:" << stateName(audioInput->state());
+    LOG_INFO() << "结束录制 , 音源状态:" << qUtf8Printable(stateName(audioInput->state()));
 
     auto save = std::make_shared<Save>();
     save->record = record;
@@ -323,6 +335,8 @@ AudioRecordBL::SavePtr AudioRecordBL::endRun(StopCallback callback, bool finishR
     save->content = asr->fullText();
     save->translated = translationText + translationLine;
     save->productName = startProductName;
+    if (finishRecognition)
+        readLanguages();
     if (finishRecognition && context && context->model) {
         AudioRecordVO named;
         if (context->model->fillName(0, &named))
@@ -339,7 +353,7 @@ AudioRecordBL::SavePtr AudioRecordBL::endRun(StopCallback callback, bool finishR
             save->pcmPath = aside;
             save->pcmSetAside = true;
         } else
-            LOG_WARN() << "pcm cache file could not be set aside, converting it in place:" << cache;
+            LOG_WARN() << "pcm cache file could not be set aside, converting it in place:" << qUtf8Printable(cache);
     }
 
     QDateTime at = Clock::currentDateTime();
@@ -419,7 +433,7 @@ void AudioRecordBL::discardAudio(const SavePtr& save)
     if (save->converted || pcm.size() == 0)
         pcm.remove();
     else
-        LOG_WARN() << "pcm audio kept, it could not be converted:" << save->pcmPath;
+        LOG_WARN() << "pcm audio kept, it could not be converted:" << qUtf8Printable(save->pcmPath);
 }
 
 void AudioRecordBL::conversionDone(const SavePtr& save)
@@ -458,7 +472,7 @@ void AudioRecordBL::conversionDone(const SavePtr& save)
                     reportSuccess(save);
                     return;
                 }
-                LOG_WARN() << "录音记录上传服务器端失败" << message;
+                LOG_WARN() << "录音记录上传服务器端失败" << qUtf8Printable(message);
                 reportFailure(save, message);
             });
     } catch (const std::exception& e) {
@@ -505,7 +519,7 @@ void AudioRecordBL::keepForLater(const SavePtr& save)
 {
     discardAudio(save);
     if (!save->converted) {
-        LOG_WARN() << "生成wav文件失败, 可能的原因: 没有pcm文件, pcm文件为空等等" << save->pcmPath;
+        LOG_WARN() << "生成wav文件失败, 可能的原因: 没有pcm文件, pcm文件为空等等" << qUtf8Printable(save->pcmPath);
         return;
     }
     if (save->header.durationSeconds() < 1) {
@@ -516,8 +530,9 @@ void AudioRecordBL::keepForLater(const SavePtr& save)
     save->fill(copy);
     QString error;
     if (RecordUploader::instance()->enqueue(copy, save->wavPath, &error)) {
-        LOG_INFO() << "recording finished on exit, waiting for a later upload:" << save->wavPath;
+        LOG_INFO() << "recording finished on exit, waiting for a later upload:" << qUtf8Printable(save->wavPath);
     } else {
-        LOG_ERROR() << "recording finished on exit could not be queued, its WAV file stays:" << save->wavPath << error;
+        LOG_ERROR() << "recording finished on exit could not be queued, its WAV file stays:"
+                    << qUtf8Printable(save->wavPath) << qUtf8Printable(error);
     }
 }

@@ -108,6 +108,8 @@ private:
     void handleChunk(const char* data, qint64 len);
     void translationArrived(quint64 run, const AsrModule::AsrResult& result, const QString& translated, int code);
     void cacheFailed(const QString& path, const QString& reason);
+    // The translation languages of the remote's settings.
+    void readLanguages();
 
     // Stops the devices and describes the save of the run that ends now.
     SavePtr endRun(StopCallback callback, bool finishRecognition);
@@ -141,6 +143,8 @@ private:
     // The remote's product name as it was at the start of the run, for a
     // run finished after the remote's context has gone.
     QString startProductName;
+    QString identifyLanguage;
+    QString translateLanguage;
     QList<SavePtr> saves;
     // Makes the WAV files; waited for on destruction.
     QThreadPool converter;
