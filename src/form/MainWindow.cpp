@@ -134,8 +134,10 @@ void MainWindow::addDevice(DeviceContext* context)
     updateDeviceList();
     if (context->listener) {
         connect(context->listener, &HidDeviceListener::deleteDevice, this, &MainWindow::removeDevice);
-        connect(context->listener, &HidDeviceListener::notifyChange, this, &MainWindow::deviceStatusChange,
-            Qt::UniqueConnection);
+        // By name, as the remote's dispatcher connects it too: the two
+        // requests then make one connection.
+        connect(context->listener, SIGNAL(notifyChange(NotifyType, HidDevice*, QVariant, QVariant)), this,
+            SLOT(deviceStatusChange(NotifyType, HidDevice*, QVariant, QVariant)), Qt::UniqueConnection);
     }
 
     auto* impl = new FunctionImpl(this, context, this);
