@@ -47,6 +47,25 @@
     </message>
 </context>
 <context>
+    <name>FunctionImpl</name>
+    <message>
+        <source>%1 功能请先登录!</source>
+        <translation>Please log in to use %1!</translation>
+    </message>
+    <message>
+        <source>%1开始!</source>
+        <translation>%1 started!</translation>
+    </message>
+    <message>
+        <source>%1结束!</source>
+        <translation>%1 finished!</translation>
+    </message>
+    <message>
+        <source>飞鼠键切换至: %1 </source>
+        <translation>M key switched to: %1 </translation>
+    </message>
+</context>
+<context>
     <name>HttpHelper</name>
     <message>
         <source>错误</source>
@@ -177,6 +196,14 @@
         <source>已连接: %1</source>
         <translation>Connected: %1</translation>
     </message>
+    <message>
+        <source>录音记录保存成功!</source>
+        <translation>The recording has been saved!</translation>
+    </message>
+    <message>
+        <source>录音记录保存失败</source>
+        <translation>The recording could not be saved</translation>
+    </message>
 </context>
 <context>
     <name>QUIMessageBox</name>
@@ -227,12 +254,72 @@
         <source>无法保存待上传记录（%1），录音文件 %2 未能上传</source>
         <translation>Could not store the record for a later upload (%1); the recording %2 was not uploaded</translation>
     </message>
+    <message>
+        <source>字幕</source>
+        <translation>Subtitles</translation>
+    </message>
+    <message>
+        <source>录音</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>录音文件写入失败(%1), 之后的声音不会被录下</source>
+        <translation>Could not write the recording file (%1); what follows will not be recorded</translation>
+    </message>
+    <message>
+        <source>%1在软件打开前已经开始, 请再次点击开始%1</source>
+        <translation>%1 was started before the software was opened, please start %1 again</translation>
+    </message>
+    <message>
+        <source>用户未登录或者登录状态不对!</source>
+        <translation>Not logged in, or the login is not valid!</translation>
+    </message>
+    <message>
+        <source>生成音频文件...</source>
+        <translation>Generating the audio file...</translation>
+    </message>
+    <message>
+        <source>生成音频文件失败</source>
+        <translation>Could not generate the audio file</translation>
+    </message>
+    <message>
+        <source>录音时长为0, 录音记录无效</source>
+        <translation>The recording is shorter than one second and was not kept</translation>
+    </message>
+    <message>
+        <source>上传音频文件到云端...</source>
+        <translation>Uploading the audio file to the cloud...</translation>
+    </message>
+    <message>
+        <source>保存录音记录数据...</source>
+        <translation>Saving the recording...</translation>
+    </message>
+    <message>
+        <source>提交成功!</source>
+        <translation>Submitted!</translation>
+    </message>
 </context>
 <context>
     <name>TUI</name>
     <message>
         <source>程序已经在运行，请不要同时开启两个程序!</source>
         <translation>The program is already running. Please do not start it twice!</translation>
+    </message>
+    <message>
+        <source>聚光灯</source>
+        <translation>Spotlight</translation>
+    </message>
+    <message>
+        <source>放大镜</source>
+        <translation>Magnifier</translation>
+    </message>
+    <message>
+        <source>数码光</source>
+        <translation>Digital light</translation>
+    </message>
+    <message>
+        <source>飞鼠</source>
+        <translation>Air mouse</translation>
     </message>
 </context>
 <context>
