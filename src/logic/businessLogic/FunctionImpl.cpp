@@ -8,11 +8,13 @@
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/businessLogic/HidDeviceListener.h"
 #include "logic/businessLogic/LoginBL.h"
+#include "logic/common/HidDevice.h"
 #include "orm/AudioRecordVO.h"
 #include "util/AppHelper.h"
 #include "util/Toast.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QMetaMethod>
 #include <QScreen>
 #include <QWidget>
@@ -21,8 +23,6 @@
 
 namespace {
 constexpr int NoticeMs = 2000;
-// The cache file of a run, below the record folder's temporary folder.
-const QString CacheName = QStringLiteral("temp");
 
 void notice(int type, const QString& text)
 {
@@ -173,11 +173,23 @@ void FunctionImpl::recordAction(Volto_Action_Type type, Volto_Function_Flags fla
         stopRecording();
 }
 
+QString FunctionImpl::cacheName() const
+{
+    // The cache file of a run, below the record folder's temporary folder.
+    // Remotes recording at the same time must not write into one file: each
+    // receiver gets a name of its own, stable for its key.
+    const QString base = QStringLiteral("temp");
+    if (!context || !context->device || context->device->key.isEmpty())
+        return base;
+    const QByteArray digest = QCryptographicHash::hash(context->device->key.toUtf8(), QCryptographicHash::Sha1);
+    return base + QLatin1Char('-') + QString::fromLatin1(digest.toHex().left(12));
+}
+
 void FunctionImpl::startRecording(Volto_Action_Type type, Volto_Function_Flags flags)
 {
     notice(Toast::Information, tr("%1开始!").arg(functionName(type)));
     audio->start(
-        CacheName, flags.testFlag(Flag_Recognize), flags.testFlag(Flag_Translate), flags.testFlag(Flag_ShowSubtitle));
+        cacheName(), flags.testFlag(Flag_Recognize), flags.testFlag(Flag_Translate), flags.testFlag(Flag_ShowSubtitle));
     if (flags & Flag_ShowSubtitle) {
         subtitle->setText1(QString());
         subtitle->setText2(QString());

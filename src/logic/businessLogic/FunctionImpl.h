@@ -61,6 +61,8 @@ public slots:
 
 private:
     void recordAction(Volto_Action_Type type, Volto_Function_Flags flags);
+    // The name of this remote's recording cache file.
+    QString cacheName() const;
     void startRecording(Volto_Action_Type type, Volto_Function_Flags flags);
     void stopRecording();
     void overlayAction(int mode, Volto_Function_Flags flags);

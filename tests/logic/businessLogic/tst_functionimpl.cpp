@@ -15,6 +15,7 @@
 #include "logic/businessLogic/HidDeviceListener.h"
 #include "logic/businessLogic/LoginBL.h"
 #include "logic/common/AudioFile.h"
+#include "logic/common/HidDevice.h"
 #include "logic/common/asrmodule/AsrModule.h"
 #include "orm/AudioRecordVO.h"
 #include "util/AppHelper.h"
@@ -24,6 +25,7 @@
 
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -97,6 +99,7 @@ private slots:
 
     void releaseWhenIdle();
     void releaseEndsARun();
+    void remotesRecordIntoTheirOwnCache();
     void releaseUndoesTheStatusConnection();
 
 private:
@@ -546,6 +549,42 @@ void TestFunctionImpl::releaseWhenIdle()
 // A run going on is ended and saved; its outcome reaches the callback once,
 // from the event loop, and none of the progress signals is emitted. Until
 // then nothing of the remote is shown, and its later actions are ignored.
+void TestFunctionImpl::remotesRecordIntoTheirOwnCache()
+{
+    // Two receivers recording at the same time: each run's audio goes to a
+    // cache file of its own, so neither recording is written over.
+    Remote first;
+    Remote second;
+    HidDevice a;
+    HidDevice b;
+    a.key = QStringLiteral("ABC8:CA08:0:/dev/hidraw1");
+    b.key = QStringLiteral("ABC8:CA08:0:/dev/hidraw2");
+    first.context.device = &a;
+    second.context.device = &b;
+    QWidget window;
+    FunctionImpl one(&window, &first.context);
+    FunctionImpl two(&window, &second.context);
+    startRun(one, RecordRun);
+    startRun(two, RecordRun);
+
+    AudioFile* cacheOne = one.recorder()->audioDevice();
+    AudioFile* cacheTwo = two.recorder()->audioDevice();
+    QVERIFY(cacheOne->fileName() != cacheTwo->fileName());
+    const QByteArray loud(3200, '\x40');
+    QCOMPARE(cacheOne->write(loud), qint64(loud.size()));
+    QCOMPARE(QFileInfo(cacheOne->fileName()).size(), qint64(loud.size()));
+    QCOMPARE(QFileInfo(cacheTwo->fileName()).size(), qint64(0));
+
+    // The name stays the same for the same receiver.
+    const QString nameOne = cacheOne->fileName();
+    one.releaseDevice([](const QString&) {});
+    two.releaseDevice([](const QString&) {});
+    FunctionImpl again(&window, &first.context);
+    startRun(again, RecordRun);
+    QCOMPARE(again.recorder()->audioDevice()->fileName(), nameOne);
+    again.releaseDevice([](const QString&) {});
+}
+
 void TestFunctionImpl::releaseEndsARun()
 {
     auto remote = std::make_unique<Remote>();
