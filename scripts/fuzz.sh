@@ -7,6 +7,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 ./scripts/deps.sh build fuzz
 
+# The compiler cache keys on paths relative to the checkout, so a clone in
+# another folder reuses what an earlier build compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+
 build_dir=${PELMAR_FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPELMAR_BUILD_FUZZ=ON -DPELMAR_BUILD_TESTS=OFF -DPELMAR_BUILD_BENCH=OFF >/dev/null

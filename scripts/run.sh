@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 
 ./scripts/deps.sh build run
 
+# The compiler cache keys on paths relative to the checkout, so a clone in
+# another folder reuses what an earlier build compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+
 build_dir=${PELMAR_RUN_BUILD_DIR:-build-release}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DPELMAR_BUILD_TESTS=OFF -DPELMAR_BUILD_BENCH=OFF

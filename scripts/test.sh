@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 
 ./scripts/deps.sh build test fuzz
 
+# The compiler cache keys on paths relative to the checkout, so a clone in
+# another folder reuses what an earlier build compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+
 # Formatting is a gate of its own: it fails fast, before anything is built.
 ./scripts/check-format.sh
 
