@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -50,6 +51,7 @@ inline QImage grabScreen()
     const QString dir = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         static int count = 0;
+        QDir().mkpath(dir);
         image.save(QStringLiteral("%1/%2-%3.png").arg(dir, QTest::currentTestFunction()).arg(++count));
     }
     return image;
