@@ -10,10 +10,15 @@ IDataContainer::~IDataContainer()
 
 void IDataContainer::setDataList(QVector<DataCore*> list, bool replace)
 {
-    if (!replace && !dataList.isEmpty())
-        dataList += list;
-    else
+    if (replace || dataList.isEmpty()) {
         dataList = list;
+        return;
+    }
+    // Containers hand their whole list on: what a holder has already stays once.
+    for (DataCore* data : qAsConst(list)) {
+        if (!dataList.contains(data))
+            dataList.append(data);
+    }
 }
 
 void IDataContainer::addData(DataCore* data, bool clear)

@@ -13,8 +13,8 @@ public:
     IDataContainer() = default;
     virtual ~IDataContainer();
 
-    // Appends `list` to a non-empty list unless `replace`; otherwise `list`
-    // becomes the list.
+    // Appends the objects of `list` not held yet to a non-empty list unless
+    // `replace`; otherwise `list` becomes the list.
     virtual void setDataList(QVector<DataCore*> list, bool replace);
     // Appends a non-null `data`, after emptying the list when `clear` (the
     // objects themselves are not deleted).
