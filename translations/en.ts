@@ -321,6 +321,74 @@
         <source>飞鼠</source>
         <translation>Air mouse</translation>
     </message>
+    <message>
+        <source>黑</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>白</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>深灰</source>
+        <translation>Dark gray</translation>
+    </message>
+    <message>
+        <source>灰</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>浅灰</source>
+        <translation>Light gray</translation>
+    </message>
+    <message>
+        <source>红</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>绿</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>蓝</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>青</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>洋红</source>
+        <translation>Magenta</translation>
+    </message>
+    <message>
+        <source>黄</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>暗红</source>
+        <translation>Dark red</translation>
+    </message>
+    <message>
+        <source>墨绿</source>
+        <translation>Dark green</translation>
+    </message>
+    <message>
+        <source>深蓝</source>
+        <translation>Dark blue</translation>
+    </message>
+    <message>
+        <source>深青</source>
+        <translation>Dark cyan</translation>
+    </message>
+    <message>
+        <source>紫红</source>
+        <translation>Dark magenta</translation>
+    </message>
+    <message>
+        <source>暗黄</source>
+        <translation>Dark yellow</translation>
+    </message>
 </context>
 <context>
     <name>UpgradeHelper</name>
