@@ -22,6 +22,12 @@ TopRightPanel::TopRightPanel(bool debugUI, QWidget* parent)
     layout->setObjectName(QStringLiteral("horizontalLayout2"));
     layout->setContentsMargins(0, 0, 4, 0);
     layout->setSpacing(2);
+    // Bare glyphs: no frames or padding in 24 pixels, and no menu arrow.
+    setStyleSheet(QStringLiteral("QPushButton, QToolButton { border: none; padding: 0px; min-width: 0px;"
+                                 " background: transparent; }"
+                                 "QToolButton::menu-indicator { image: none; width: 0px; }"
+                                 "QPushButton#btnExit:hover { background: #E81123; color: #FFFFFF; }"
+                                 "QPushButton#btnMin:hover, QToolButton:hover { background: #E8F1FF; }"));
 
     auto tool = [this, layout](const char* name) {
         auto* button = new QToolButton(this);
@@ -29,9 +35,6 @@ TopRightPanel::TopRightPanel(bool debugUI, QWidget* parent)
         button->setPopupMode(QToolButton::InstantPopup);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setAutoRaise(true);
-        // The glyph replaces the menu arrow.
-        button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;width:0px;}"
-                                             "QToolButton{border:none;padding:0px;}"));
         button->setFixedSize(ButtonSize, ButtonSize);
         IconHelper::setGlyph(button, QChar(Bars), GlyphPixels);
         layout->addWidget(button);
