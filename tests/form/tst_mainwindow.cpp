@@ -4,9 +4,12 @@
 #include "config/DeviceConfigHelper.h"
 #include "config/LasserControlSetting.h"
 #include "form/MainWindow.h"
+#include "form/NavForm.h"
 #include "form/SaveProgressDialog.h"
+#include "logic/businessLogic/LoginBL.h"
 #include "main/AppInit.h"
 #include "orm/AudioRecordVO.h"
+#include "orm/UserVO.h"
 #include "util/UpgradeHelper.h"
 
 #include <QAction>
@@ -14,8 +17,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QtTest>
 
@@ -97,6 +102,7 @@ private slots:
     void trayMenuFollowsTheDownload_data();
     void trayMenuFollowsTheDownload();
     void saveProgressShowsEachStep();
+    void userLineFollowsTheAccount();
 };
 
 void TestMainWindow::init()
@@ -263,6 +269,26 @@ void TestMainWindow::saveProgressShowsEachStep()
     clock.advance(2000);
     QVERIFY(dialog->isHidden());
     QCOMPARE(window.findChildren<SaveProgressDialog*>().size(), 1);
+}
+
+void TestMainWindow::userLineFollowsTheAccount()
+{
+    TestAppDir appDir;
+    MainWindow window;
+    auto* line = window.navForm()->findChild<QLabel*>("lbUserName");
+    QVERIFY(line);
+    QCOMPARE(line->text(), QStringLiteral("请登录"));
+    // Nobody logged in: the account button asks for the log-in.
+    QSignalSpy login(&window, &MainWindow::loginRequested);
+    window.navForm()->findChild<QPushButton*>("lbLogo1")->click();
+    QCOMPARE(login.count(), 1);
+
+    UserVO user;
+    user.name = QStringLiteral("张三");
+    emit LoginBL::instance()->userLogin(&user);
+    QCOMPARE(line->text(), QStringLiteral("用户: 张三"));
+    emit LoginBL::instance()->userLogout();
+    QCOMPARE(line->text(), QStringLiteral("请登录"));
 }
 
 QTEST_MAIN(TestMainWindow)
