@@ -23,8 +23,8 @@ TopRightPanel::TopRightPanel(bool debugUI, QWidget* parent)
     layout->setContentsMargins(0, 0, 4, 0);
     layout->setSpacing(2);
     // Bare glyphs: no frames or padding in 24 pixels, and no menu arrow.
-    setStyleSheet(QStringLiteral("QPushButton, QToolButton { border: none; padding: 0px; min-width: 0px;"
-                                 " background: transparent; }"
+    setStyleSheet(QStringLiteral("QPushButton, QToolButton { border: none; padding: 0px; min-width: 24px;"
+                                 " max-width: 24px; min-height: 24px; max-height: 24px; background: transparent; }"
                                  "QToolButton::menu-indicator { image: none; width: 0px; }"
                                  "QPushButton#btnExit:hover { background: #E81123; color: #FFFFFF; }"
                                  "QPushButton#btnMin:hover, QToolButton:hover { background: #E8F1FF; }"));
