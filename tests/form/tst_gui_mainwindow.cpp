@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTabBar>
@@ -247,26 +248,28 @@ void TestGuiMainWindow::remoteTabIsPaintedByItsModel()
     connectRemote(pelmar("/sim/a"), PelmarKey);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    if (battery != 100) {
-        QCOMPARE(backend->report("/sim/a", report(0, battery)), 1);
-        QTRY_COMPARE(backend->pendingReports("/sim/a"), 0);
-        QTRY_COMPARE(HidMonitor::instance()->context(PelmarKey)->device->status.battery, battery);
-    }
-
     QTabBar* bar = window->tabs()->tabBar();
-    // Wait until the window has painted the tab bar as it is now.
-    QCoreApplication::sendPostedEvents();
-    const QImage shot = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect tab = bar->tabRect(0);
     QVERIFY2(tab.width() >= 230, qPrintable(QString::number(tab.width())));
     const int centreY = tab.y() + tab.height() / 2;
-    const QImage logo(QStringLiteral(":/logo/laserControl.png"));
-    QCOMPARE(iconMismatches(shot, QPoint(tab.x() + 25, centreY - logo.height() / 2), ":/logo/laserControl.png"), 0);
+    // The window's content as the display shows it; an icon's top-left is
+    // given by its left edge in the tab and its height.
+    const QPoint origin = bar->mapTo(window.get(), QPoint(0, 0));
+    const auto mismatches = [&](int left, const QString& file) {
+        const QImage shot
+            = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return iconMismatches(shot, origin + QPoint(tab.x() + left, centreY - QImage(file).height() / 2), file);
+    };
+    QTRY_COMPARE(mismatches(25, ":/logo/laserControl.png"), 0);
     // Status icons: usb first, then the battery.
-    const QImage usb(StatusDir + "usb.png");
-    QCOMPARE(iconMismatches(shot, QPoint(tab.x() + 155, centreY - usb.height() / 2), StatusDir + "usb.png"), 0);
-    const QImage charge(StatusDir + icon);
-    QCOMPARE(iconMismatches(shot, QPoint(tab.x() + 175, centreY - charge.height() / 2), StatusDir + icon), 0);
+    QTRY_COMPARE(mismatches(155, StatusDir + "usb.png"), 0);
+    QTRY_COMPARE(mismatches(175, StatusDir + "battery_full.png"), 0);
+
+    // After a change of charge the tab shows its new icon.
+    QCOMPARE(backend->report("/sim/a", report(0, battery)), 1);
+    QTRY_COMPARE(HidMonitor::instance()->context(PelmarKey)->device->status.battery, battery);
+    QTRY_COMPARE(mismatches(175, StatusDir + icon), 0);
+    QCOMPARE(mismatches(25, ":/logo/laserControl.png"), 0);
 }
 
 void TestGuiMainWindow::cornerButtonsFollowTheDebugSetting_data()
