@@ -45,7 +45,8 @@ constexpr int RemovalToastMs = 2000;
 constexpr int SaveOutcomeMs = 2000;
 constexpr int InstallerDelayMs = 1000;
 
-// The colour themes' names as the style menu shows them.
+// The colour themes' names, for the translation tools: the style menu shows
+// them translated.
 [[maybe_unused]] const char* const ThemeTitles[]
     = {QT_TRANSLATE_NOOP("TUI", "银色"), QT_TRANSLATE_NOOP("TUI", "蓝色"), QT_TRANSLATE_NOOP("TUI", "浅蓝色"),
         QT_TRANSLATE_NOOP("TUI", "深蓝色"), QT_TRANSLATE_NOOP("TUI", "灰色"), QT_TRANSLATE_NOOP("TUI", "浅灰色"),
