@@ -12,6 +12,7 @@
 #include "logic/common/hid/ScriptedHidBackend.h"
 #include "util/ThemeHelper.h"
 #include "util/Toast.h"
+#include "util/ToastDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -194,6 +195,7 @@ void TestGuiMainWindow::placeholderWhileNoRemote()
 
     connectRemote(pelmar("/sim/a"), PelmarKey);
     QCOMPARE(tabTexts(*window), QStringList {"翻页笔"});
+    QCOMPARE(Toast::instance()->dialog()->text(), QStringLiteral("翻页笔设备接入!"));
     connectRemote(second("/sim/b"), SecondKey);
     QCOMPARE(tabTexts(*window).size(), 2);
     QVERIFY(!tabTexts(*window).contains("未连接"));
@@ -202,6 +204,7 @@ void TestGuiMainWindow::placeholderWhileNoRemote()
     backend->unplug("/sim/a");
     QTRY_VERIFY(!HidMonitor::instance()->isRegistered(PelmarKey));
     QTRY_COMPARE(tabTexts(*window).size(), 1);
+    QCOMPARE(Toast::instance()->dialog()->text(), QStringLiteral("设备拔出或无法连接!"));
     QVERIFY(window->devicePage(SecondKey));
     QVERIFY(!tabTexts(*window).contains("未连接"));
     backend->unplug("/sim/b");
