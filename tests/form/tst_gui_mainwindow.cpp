@@ -5,6 +5,7 @@
 #include "config/DeviceConfigHelper.h"
 #include "form/MainWindow.h"
 #include "form/NavForm.h"
+#include "form/RecordVolumeDialog.h"
 #include "form/StackedConfigWidget.h"
 #include "form/TopRightPanel.h"
 #include "logic/DeviceFixture.h"
@@ -321,6 +322,16 @@ void TestGuiMainWindow::menusOpenTheirEntries()
     QVERIFY(about);
     QVERIFY(about->findChild<QWidget*>("AboutTab"));
     about->close();
+
+    // Of the debug entries only the raw recording opens something: a volume
+    // indicator.
+    QMenu* debugMenu = window->panel()->tbDebug->menu();
+    QCOMPARE(debugMenu->actions().size(), 3);
+    debugMenu->actions().at(0)->trigger();
+    debugMenu->actions().at(1)->trigger();
+    QCOMPARE(window->findChildren<RecordVolumeDialog*>().size(), 0);
+    debugMenu->actions().at(2)->trigger();
+    QCOMPARE(window->findChildren<RecordVolumeDialog*>().size(), 1);
 
     // The style menu: the chosen style alone is checked, and applied.
     QMenu* styleMenu = window->panel()->tbStyle->menu();
