@@ -193,16 +193,91 @@
         <translation>&amp;Check for updates</translation>
     </message>
     <message>
-        <source>已连接: %1</source>
-        <translation>Connected: %1</translation>
-    </message>
-    <message>
         <source>录音记录保存成功!</source>
         <translation>The recording has been saved!</translation>
     </message>
     <message>
         <source>录音记录保存失败</source>
         <translation>The recording could not be saved</translation>
+    </message>
+    <message>
+        <source>&amp;显示更新进度</source>
+        <translation>&amp;Show update progress</translation>
+    </message>
+    <message>
+        <source>软件设置</source>
+        <translation>Software settings</translation>
+    </message>
+    <message>
+        <source>使用引导</source>
+        <translation>User guide</translation>
+    </message>
+    <message>
+        <source>关于我们</source>
+        <translation>About us</translation>
+    </message>
+    <message>
+        <source>登录页面</source>
+        <translation>Login page</translation>
+    </message>
+    <message>
+        <source>录音(encode)</source>
+        <translation>Recording (encoded)</translation>
+    </message>
+    <message>
+        <source>录音(原始PCM数据)</source>
+        <translation>Recording (raw PCM data)</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>正在保存录音...</source>
+        <translation>Saving the recording...</translation>
+    </message>
+    <message>
+        <source>软件更新</source>
+        <translation>Software update</translation>
+    </message>
+    <message>
+        <source>立即更新</source>
+        <translation>Update now</translation>
+    </message>
+    <message>
+        <source>隐藏</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>发现新版本 %1</source>
+        <translation>New version %1 available</translation>
+    </message>
+</context>
+<context>
+    <name>NavForm</name>
+    <message>
+        <source>用户: 未登录</source>
+        <translation>User: not logged in</translation>
+    </message>
+    <message>
+        <source>登录</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>是否要退出登录?</source>
+        <translation>Log out?</translation>
+    </message>
+    <message>
+        <source>用户: %1</source>
+        <translation>User: %1</translation>
+    </message>
+    <message>
+        <source>退出登录</source>
+        <translation>Log out</translation>
+    </message>
+    <message>
+        <source>请登录</source>
+        <translation>Please log in</translation>
     </message>
 </context>
 <context>
@@ -230,6 +305,13 @@
     <message>
         <source>   对话框%1秒内会关闭</source>
         <translation>   Closes in %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>SaveProgressDialog</name>
+    <message>
+        <source>保存录音</source>
+        <translation>Saving recording</translation>
     </message>
 </context>
 <context>
@@ -388,6 +470,82 @@
     <message>
         <source>暗黄</source>
         <translation>Dark yellow</translation>
+    </message>
+    <message>
+        <source> 智能录音</source>
+        <translation> Smart recording</translation>
+    </message>
+    <message>
+        <source> 演讲字幕</source>
+        <translation> Speech subtitles</translation>
+    </message>
+    <message>
+        <source> 飞鼠设置</source>
+        <translation> Air mouse settings</translation>
+    </message>
+    <message>
+        <source> 录音记录</source>
+        <translation> Recordings</translation>
+    </message>
+    <message>
+        <source>银色</source>
+        <translation>Silver</translation>
+    </message>
+    <message>
+        <source>蓝色</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>浅蓝色</source>
+        <translation>Light blue</translation>
+    </message>
+    <message>
+        <source>深蓝色</source>
+        <translation>Dark blue</translation>
+    </message>
+    <message>
+        <source>灰色</source>
+        <translation>Grey</translation>
+    </message>
+    <message>
+        <source>浅灰色</source>
+        <translation>Light grey</translation>
+    </message>
+    <message>
+        <source>深灰色</source>
+        <translation>Dark grey</translation>
+    </message>
+    <message>
+        <source>黑色</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>浅黑色</source>
+        <translation>Light black</translation>
+    </message>
+    <message>
+        <source>深黑色</source>
+        <translation>Deep black</translation>
+    </message>
+    <message>
+        <source>PS黑色</source>
+        <translation>PS black</translation>
+    </message>
+    <message>
+        <source>黑色扁平</source>
+        <translation>Flat black</translation>
+    </message>
+    <message>
+        <source>白色扁平</source>
+        <translation>Flat white</translation>
+    </message>
+    <message>
+        <source>Volto</source>
+        <translation>Volto</translation>
+    </message>
+    <message>
+        <source>Volto2</source>
+        <translation>Volto2</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,13 @@
 #include "form/MainWindow.h"
 
+#include "config/Configurations.h"
 #include "config/DeviceConfigHelper.h"
+#include "form/DeviceTabStyle.h"
+#include "form/NavForm.h"
+#include "form/RecordVolumeDialog.h"
+#include "form/SaveProgressDialog.h"
+#include "form/StackedConfigWidget.h"
+#include "form/TopRightPanel.h"
 #include "log/Logger.h"
 #include "logic/businessLogic/AudioRecordBL.h"
 #include "logic/businessLogic/DeviceContext.h"
@@ -10,39 +17,196 @@
 #include "logic/common/HidDevice.h"
 #include "logic/device/IDevice.h"
 #include "orm/AudioRecordVO.h"
+#include "util/Clock.h"
+#include "util/ThemeHelper.h"
 #include "util/Toast.h"
 #include "util/UpgradeHelper.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QSystemTrayIcon>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int ArrivalToastMs = 4000;
+constexpr int RemovalToastMs = 2000;
+constexpr int SaveOutcomeMs = 2000;
+constexpr int InstallerDelayMs = 1000;
+
+// The colour themes' names, for the translation tools: the style menu shows
+// them translated.
+[[maybe_unused]] const char* const ThemeTitles[]
+    = {QT_TRANSLATE_NOOP("TUI", "银色"), QT_TRANSLATE_NOOP("TUI", "蓝色"), QT_TRANSLATE_NOOP("TUI", "浅蓝色"),
+        QT_TRANSLATE_NOOP("TUI", "深蓝色"), QT_TRANSLATE_NOOP("TUI", "灰色"), QT_TRANSLATE_NOOP("TUI", "浅灰色"),
+        QT_TRANSLATE_NOOP("TUI", "深灰色"), QT_TRANSLATE_NOOP("TUI", "黑色"), QT_TRANSLATE_NOOP("TUI", "浅黑色"),
+        QT_TRANSLATE_NOOP("TUI", "深黑色"), QT_TRANSLATE_NOOP("TUI", "PS黑色"), QT_TRANSLATE_NOOP("TUI", "黑色扁平"),
+        QT_TRANSLATE_NOOP("TUI", "白色扁平"), QT_TRANSLATE_NOOP("TUI", "Volto"), QT_TRANSLATE_NOOP("TUI", "Volto2")};
+} // namespace
+
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent)
+    : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("MainWindow"));
+    setObjectName(QStringLiteral("ConfigWindow"));
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+        | Qt::WindowMaximizeButtonHint | Qt::Window);
+    setAttribute(Qt::WA_TranslucentBackground, true);
+    setProperty("canMove", QVariant(true));
+    setWindowIcon(QIcon(QStringLiteral(":/logo/logo.ico")));
     setWindowTitle(QStringLiteral("PelmarDesk"));
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
-    setProperty("canMove", true);
-    setWindowIcon(QIcon(QStringLiteral(":/logo/logo.png")));
-    resize(960, 640);
+    resize(1000, 680);
 
-    auto* layout = new QVBoxLayout(this);
-    deviceLabel = new QLabel(this);
-    deviceLabel->setAlignment(Qt::AlignCenter);
-    layout->addWidget(deviceLabel);
-    updateDeviceList();
-
+    buildForm();
     createTray();
+    createTopRightPanel();
+    addDevice(nullptr);
+
+    UpgradeHelper* upgrade = UpgradeHelper::instance();
+    connect(upgrade, &UpgradeHelper::newVersion, this, &MainWindow::upgrade_newVersion);
+    connect(upgrade, &UpgradeHelper::downloadComplete, this, &MainWindow::upgrade_downloadComplete);
+    connect(upgrade, &UpgradeHelper::downloadProgress, this, &MainWindow::upgrade_downloadProgress);
+    connect(upgrade, &UpgradeHelper::downloadStop, this, &MainWindow::upgrade_downloadStop);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveSettings);
 }
 
 MainWindow::~MainWindow()
 {
     deleteFunctions();
+}
+
+void MainWindow::buildForm()
+{
+    auto* mainWidget = new QWidget(this);
+    mainWidget->setObjectName(QStringLiteral("mainWidget"));
+    // The window itself is translucent: the content paints the background.
+    mainWidget->setAttribute(Qt::WA_StyledBackground, true);
+    mainWidget->setAutoFillBackground(true);
+    auto* horizontalLayout = new QHBoxLayout(mainWidget);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout->setSpacing(0);
+
+    nav = new NavForm(mainWidget);
+    horizontalLayout->addWidget(nav);
+    connect(nav, &NavForm::loginRequested, this, &MainWindow::loginRequested);
+    nav->updateUserInfo();
+
+    auto* verticalLayout = new QVBoxLayout();
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout->setSpacing(0);
+    tabWidget = new QTabWidget(mainWidget);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    tabWidget->setStyleSheet(QStringLiteral("background-color: rgb(243, 243, 243);"));
+    tabWidget->setDocumentMode(true);
+    // Made after the tab widget, so it outlives the tab bar that uses it.
+    tabStyle = new DeviceTabStyle(tabWidget);
+    tabStyle->setParent(this);
+    tabWidget->tabBar()->setStyle(tabStyle);
+    verticalLayout->addWidget(tabWidget);
+    horizontalLayout->addLayout(verticalLayout);
+    setCentralWidget(mainWidget);
+}
+
+void MainWindow::createTray()
+{
+    openAction = new QAction(tr("&打开"), this);
+    checkUpdateAction = new QAction(tr("&检查更新"), this);
+    showProgressAction = new QAction(tr("&显示更新进度"), this);
+    quitAction = new QAction(tr("&退出"), this);
+    connect(openAction, &QAction::triggered, this, &MainWindow::openTriggered);
+    connect(checkUpdateAction, &QAction::triggered, this, &MainWindow::checkUpgradeTriggered);
+    connect(showProgressAction, &QAction::triggered, this, &MainWindow::showProgressTriggered);
+    connect(quitAction, &QAction::triggered, this, &MainWindow::quitApplication);
+
+    trayMenu = new QMenu(this);
+    rebuildTrayMenu(false);
+    tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/logo/logo.ico")), this);
+    tray->setToolTip(QStringLiteral("PelmarDesk"));
+    tray->setContextMenu(trayMenu);
+    connect(tray, &QSystemTrayIcon::activated, this, &MainWindow::activatedSysTrayIcon);
+    tray->show();
+}
+
+void MainWindow::rebuildTrayMenu(bool downloading)
+{
+    trayMenu->clear();
+    trayMenu->addAction(openAction);
+    trayMenu->addAction(checkUpdateAction);
+    if (downloading)
+        trayMenu->addAction(showProgressAction);
+    trayMenu->addAction(quitAction);
+}
+
+void MainWindow::createTopRightPanel()
+{
+    topRightPanel = new TopRightPanel(Configurations::instance().enableDebugUI, tabWidget);
+
+    auto* styleMenu = new QMenu(topRightPanel->tbStyle);
+    const QStringList themes = ThemeHelper::themeNames();
+    for (const QString& theme : themes) {
+        QAction* action = styleMenu->addAction(QCoreApplication::translate("TUI", theme.toUtf8().constData()));
+        action->setData(theme);
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, &MainWindow::onChangeStyle);
+        styleActions << action;
+    }
+    topRightPanel->tbStyle->setMenu(styleMenu);
+
+    auto* mainMenu = new QMenu(topRightPanel->tbMenu);
+    const QString entries[] = {tr("软件设置"), tr("使用引导"), tr("关于我们")};
+    for (int i = 0; i < 3; ++i) {
+        QAction* action = mainMenu->addAction(entries[i]);
+        action->setData(i);
+        connect(action, &QAction::triggered, this, &MainWindow::onOpenMenu);
+    }
+    topRightPanel->tbMenu->setMenu(mainMenu);
+
+    auto* debugMenu = new QMenu(topRightPanel->tbDebug);
+    const QString debugEntries[] = {tr("登录页面"), tr("录音(encode)"), tr("录音(原始PCM数据)")};
+    for (int i = 0; i < 3; ++i) {
+        QAction* action = debugMenu->addAction(debugEntries[i]);
+        action->setData(i);
+        connect(action, &QAction::triggered, this, &MainWindow::onOpenDebugMenu);
+    }
+    topRightPanel->tbDebug->setMenu(debugMenu);
+
+    connect(topRightPanel->btnMin, &QPushButton::clicked, this, &MainWindow::btnMenu_Min_clicked);
+    connect(topRightPanel->btnExit, &QPushButton::clicked, this, &MainWindow::btnMenu_Close_clicked);
+    tabWidget->setCornerWidget(topRightPanel, Qt::TopRightCorner);
+}
+
+bool MainWindow::systemTrayAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void MainWindow::hideToTray()
+{
+    if (upgradeDialog)
+        upgradeDialog->hide();
+    if (systemTrayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void MainWindow::showAndActivate()
+{
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::deleteFunctions()
@@ -63,35 +227,97 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // At the end of the session the window lets itself be closed, so as not
     // to hold the logout up; the program ends with the session.
     if (qApp->isSavingSession()) {
-        QWidget::closeEvent(event);
+        QMainWindow::closeEvent(event);
         return;
     }
     event->ignore();
-    hide();
+    hideToTray();
 }
 
-void MainWindow::createTray()
+void MainWindow::btnMenu_Min_clicked(bool)
 {
-    tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/logo/logo.png")), this);
-    tray->setToolTip(QStringLiteral("PelmarDesk"));
-    trayMenu = new QMenu(this);
-    openAction = trayMenu->addAction(tr("&打开"), this, [this] {
-        showNormal();
-        raise();
-        activateWindow();
-    });
-    checkUpdateAction
-        = trayMenu->addAction(tr("&检查更新"), this, [] { UpgradeHelper::instance()->checkUpdate(false, false); });
-    quitAction = trayMenu->addAction(tr("&退出"), this, &MainWindow::quitApplication);
-    tray->setContextMenu(trayMenu);
-    connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
-            showNormal();
-            raise();
-            activateWindow();
-        }
-    });
-    tray->show();
+    showMinimized();
+}
+
+void MainWindow::btnMenu_Close_clicked(bool)
+{
+    hideToTray();
+}
+
+void MainWindow::openTriggered()
+{
+    showAndActivate();
+}
+
+void MainWindow::checkUpgradeTriggered()
+{
+    UpgradeHelper::instance()->checkUpdate(false, false);
+}
+
+void MainWindow::showProgressTriggered()
+{
+    if (upgradeDialog) {
+        upgradeDialog->show();
+        upgradeDialog->raise();
+    }
+}
+
+void MainWindow::activatedSysTrayIcon(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        showAndActivate();
+        showProgressTriggered();
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        showAndActivate();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::onChangeStyle()
+{
+    auto* chosen = qobject_cast<QAction*>(sender());
+    if (!chosen)
+        return;
+    for (QAction* action : qAsConst(styleActions))
+        action->setChecked(action == chosen);
+    ThemeHelper::applyTheme(chosen->data().toString());
+}
+
+void MainWindow::onOpenMenu()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    const int entry = action->data().toInt();
+    if (entry < 0 || entry > 2)
+        return;
+    // Each page opens in a dialog of its own, titled like its menu entry.
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("ContainerDialog"));
+    dialog->setWindowTitle(action->text());
+    auto* layout = new QVBoxLayout(dialog);
+    auto* page = new QLabel(action->text(), dialog);
+    page->setObjectName(entry == 0 ? QStringLiteral("SoftwareSettingTab")
+                                   : (entry == 1 ? QStringLiteral("GuideTab") : QStringLiteral("AboutTab")));
+    page->setAlignment(Qt::AlignCenter);
+    page->setMinimumSize(360, 200);
+    layout->addWidget(page);
+    dialog->show();
+}
+
+void MainWindow::onOpenDebugMenu()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action || action->data().toInt() != 2)
+        return;
+    auto* dialog = new RecordVolumeDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void MainWindow::quitApplication()
@@ -103,9 +329,16 @@ void MainWindow::quitApplication()
     deleteFunctions();
     // Every remote is torn down before the process ends; the window keeps
     // no pointer to a freed context.
+    for (int i = tabWidget->count() - 1; i >= 0; --i) {
+        if (qobject_cast<StackedConfigWidget*>(tabWidget->widget(i))) {
+            QWidget* page = tabWidget->widget(i);
+            tabWidget->removeTab(i);
+            delete page;
+        }
+    }
     HidMonitor::instance()->releaseAll();
     deviceContexts.clear();
-    updateDeviceList();
+    updatePlaceholder();
     emit aboutToQuit();
     tray->hide();
     UpgradeHelper::instance()->stopDownload();
@@ -122,16 +355,56 @@ void MainWindow::saveSettings()
     }
 }
 
+StackedConfigWidget* MainWindow::devicePage(const QString& key) const
+{
+    DeviceContext* context = deviceContexts.value(key);
+    for (int i = 0; context && i < tabWidget->count(); ++i) {
+        auto* page = qobject_cast<StackedConfigWidget*>(tabWidget->widget(i));
+        if (page && page->context() == context)
+            return page;
+    }
+    return nullptr;
+}
+
+void MainWindow::updatePlaceholder()
+{
+    if (deviceContexts.isEmpty()) {
+        if (!placeholder) {
+            placeholder = new QWidget(tabWidget);
+            placeholder->setObjectName(QStringLiteral("noDevice"));
+            auto* layout = new QVBoxLayout(placeholder);
+            auto* hint = new QLabel(tr("请插入翻页笔接收器"), placeholder);
+            hint->setObjectName(QStringLiteral("lbNoDevice"));
+            hint->setAlignment(Qt::AlignCenter);
+            layout->addWidget(hint);
+            tabWidget->addTab(placeholder, tr("未连接"));
+        }
+    } else if (placeholder) {
+        tabWidget->removeTab(tabWidget->indexOf(placeholder));
+        delete placeholder;
+        placeholder = nullptr;
+    }
+}
+
 void MainWindow::addDevice(DeviceContext* context)
 {
-    if (!context || !context->device)
+    if (!context || !context->device) {
+        updatePlaceholder();
         return;
+    }
     LOG_INFO() << "开始初始化设备界面...";
     const QString name = context->model ? context->model->displayName() : context->device->product;
     const QString text = tr("%1设备接入!").arg(name);
-    Toast::instance()->show(0, text, 4000);
+    Toast::instance()->show(0, text, ArrivalToastMs);
+
     deviceContexts.insert(context->device->key, context);
-    updateDeviceList();
+    auto* page = new StackedConfigWidget(context, tabWidget);
+    page->setCurrentPage(nav->currentIndex());
+    connect(nav, &NavForm::displayTab, page, &StackedConfigWidget::setCurrentPage);
+    const int tab = tabWidget->addTab(page, name);
+    tabWidget->setTabToolTip(tab, name);
+    updatePlaceholder();
+
     if (context->listener) {
         connect(context->listener, &HidDeviceListener::deleteDevice, this, &MainWindow::removeDevice);
         // By name, as the remote's dispatcher connects it too: the two
@@ -171,8 +444,13 @@ void MainWindow::removeDevice(HidDevice* device)
         return;
     }
     LOG_TRACE() << "设备列表中清除!";
+    StackedConfigWidget* page = devicePage(key);
     HidMonitor::instance()->unregisterDevice(key);
     deviceContexts.remove(key);
+    // The tab leaves the bar before its model goes, so that it is never
+    // painted with a freed model.
+    if (page)
+        tabWidget->removeTab(tabWidget->indexOf(page));
 
     LOG_TRACE() << "关闭功能!";
     if (context->listener)
@@ -211,29 +489,39 @@ void MainWindow::removeDevice(HidDevice* device)
     }
 
     const QString text = tr("设备拔出或无法连接!");
-    Toast::instance()->show(0, text, 2000);
+    Toast::instance()->show(0, text, RemovalToastMs);
 
     LOG_TRACE() << "清理设备上下文!";
     HidMonitor::destroyContext(context);
     LOG_TRACE() << "更新UI!";
-    updateDeviceList();
+    delete page;
+    updatePlaceholder();
     LOG_TRACE() << "设备移除完成!";
 }
 
 void MainWindow::deviceStatusChange(NotifyType type, HidDevice*, QVariant, QVariant)
 {
     if (type == StatusChanged)
-        update();
+        tabWidget->tabBar()->update();
+}
+
+SaveProgressDialog* MainWindow::ensureProgressDialog()
+{
+    if (!progressDialog)
+        progressDialog = new SaveProgressDialog(this);
+    return progressDialog;
 }
 
 void MainWindow::SaveRecord_Start(AudioRecordVO* record)
 {
     LOG_INFO() << "开始保存录音:" << qUtf8Printable(record ? record->recordTitle : QString());
+    ensureProgressDialog()->showMessage(tr("正在保存录音..."));
 }
 
 void MainWindow::SaveRecord_Doing(AudioRecordVO*, QString msg)
 {
     LOG_INFO() << "保存录音:" << qUtf8Printable(msg);
+    ensureProgressDialog()->showMessage(msg);
 }
 
 void MainWindow::SaveRecord_Finish(AudioRecordVO*, int code, QString msg)
@@ -245,17 +533,80 @@ void MainWindow::SaveRecord_Finish(AudioRecordVO*, int code, QString msg)
                 savedAfterRelease.insert(sender());
         }
     }
-    if (code == 0)
-        Toast::instance()->show(Toast::Information, tr("录音记录保存成功!"), 2000);
-    else
-        Toast::instance()->show(Toast::Warning, msg.isEmpty() ? tr("录音记录保存失败") : msg, 4000);
+    const QString text = code == 0 ? tr("录音记录保存成功!") : (msg.isEmpty() ? tr("录音记录保存失败") : msg);
+    ensureProgressDialog()->showOutcome(text, SaveOutcomeMs);
 }
 
-void MainWindow::updateDeviceList()
+void MainWindow::upgrade_newVersion(QString version, bool isMandatory, QString title, QString content)
 {
-    QStringList names;
-    for (DeviceContext* context : qAsConst(deviceContexts))
-        names << (context->model ? context->model->displayName() : context->device->product);
-    deviceLabel->setText(
-        names.isEmpty() ? tr("请插入翻页笔接收器") : tr("已连接: %1").arg(names.join(QStringLiteral(", "))));
+    showAndActivate();
+    if (upgradeDialog && upgradeDialog->isVisible())
+        return;
+    if (!upgradeDialog) {
+        upgradeDialog = new QDialog(this);
+        upgradeDialog->setObjectName(QStringLiteral("upgradeDialog"));
+        upgradeDialog->setWindowTitle(tr("软件更新"));
+        auto* layout = new QVBoxLayout(upgradeDialog);
+        auto* lbNewVersion = new QLabel(upgradeDialog);
+        lbNewVersion->setObjectName(QStringLiteral("lbNewVersion"));
+        layout->addWidget(lbNewVersion);
+        auto* lbUpgradeContent = new QLabel(upgradeDialog);
+        lbUpgradeContent->setObjectName(QStringLiteral("lbUpgradeContent"));
+        lbUpgradeContent->setWordWrap(true);
+        layout->addWidget(lbUpgradeContent);
+        auto* pbDownload = new QProgressBar(upgradeDialog);
+        pbDownload->setObjectName(QStringLiteral("pbDownload"));
+        pbDownload->setRange(0, 100);
+        pbDownload->setValue(0);
+        layout->addWidget(pbDownload);
+        auto* buttons = new QHBoxLayout();
+        auto* btnUpgrade = new QPushButton(tr("立即更新"), upgradeDialog);
+        btnUpgrade->setObjectName(QStringLiteral("btnUpgrade"));
+        connect(btnUpgrade, &QPushButton::clicked, UpgradeHelper::instance(), &UpgradeHelper::startDownload);
+        buttons->addWidget(btnUpgrade);
+        auto* btnHide = new QPushButton(tr("隐藏"), upgradeDialog);
+        btnHide->setObjectName(QStringLiteral("btnHide"));
+        connect(btnHide, &QPushButton::clicked, upgradeDialog.data(), &QDialog::hide);
+        buttons->addWidget(btnHide);
+        layout->addLayout(buttons);
+    }
+    upgradeDialog->findChild<QLabel*>(QStringLiteral("lbNewVersion"))
+        ->setText(title.isEmpty() ? tr("发现新版本 %1").arg(version) : title);
+    upgradeDialog->findChild<QLabel*>(QStringLiteral("lbUpgradeContent"))->setText(content);
+    upgradeDialog->findChild<QPushButton*>(QStringLiteral("btnHide"))->setVisible(!isMandatory);
+    upgradeDialog->show();
+    upgradeDialog->raise();
+}
+
+void MainWindow::upgrade_downloadProgress(double percent)
+{
+    if (!trayMenu->actions().contains(showProgressAction))
+        rebuildTrayMenu(true);
+    if (upgradeDialog) {
+        if (auto* bar = upgradeDialog->findChild<QProgressBar*>(QStringLiteral("pbDownload")))
+            bar->setValue(int(percent * 100));
+    }
+}
+
+void MainWindow::upgrade_downloadStop(QString message)
+{
+    if (!message.isEmpty()) {
+        LOG_INFO() << "下载停止:" << qUtf8Printable(message);
+    }
+    if (upgradeDialog)
+        upgradeDialog->close();
+    rebuildTrayMenu(false);
+}
+
+void MainWindow::upgrade_downloadComplete(QString path)
+{
+    if (upgradeDialog)
+        upgradeDialog->close();
+    rebuildTrayMenu(false);
+    if (!QFileInfo::exists(path)) {
+        LOG_ERROR() << qUtf8Printable(QStringLiteral("下载出错: 找不到文件 ") + path);
+        return;
+    }
+    // The installer takes over once the window has settled.
+    Clock::after(InstallerDelayMs, this, [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
 }

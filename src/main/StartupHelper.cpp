@@ -66,6 +66,16 @@ void StartupHelper::registerMetaTypes()
     VoltoTypes::registerMetaTypes();
 }
 
+void StartupHelper::showMainWindow(MainWindow* window, bool startHidden)
+{
+    if (!startHidden)
+        window->show();
+    else if (window->systemTrayAvailable())
+        window->hide();
+    else
+        window->showMinimized();
+}
+
 void StartupHelper::startDeferred(MainWindow* window)
 {
     HidMonitor* monitor = HidMonitor::instance();

@@ -23,6 +23,10 @@ public:
     // open CJK fonts.
     static void setApplicationFont();
     static void registerMetaTypes();
+    // Shows the window, or with the hidden switch leaves it in the tray;
+    // without a notification area to hold the tray icon it starts minimised
+    // instead, so that it can still be reached.
+    static void showMainWindow(MainWindow* window, bool startHidden);
 
     // Delays (ms) from start-up to the first device scan, to the silent
     // update check and to the first try of the recordings waiting for upload.

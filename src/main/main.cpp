@@ -58,10 +58,7 @@ int main(int argc, char* argv[])
 
     StartupHelper::registerMetaTypes();
 
-    if (startHidden)
-        window.hide();
-    else
-        window.show();
+    StartupHelper::showMainWindow(&window, startHidden);
 
     // The session ending (or Ctrl+C) quits like the tray's quit entry.
     TerminationWatcher termination;

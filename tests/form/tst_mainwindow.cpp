@@ -1,15 +1,26 @@
+#include "common/LogCapture.h"
+#include "common/ManualClock.h"
 #include "common/TestAppDir.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/LasserControlSetting.h"
 #include "form/MainWindow.h"
+#include "form/NavForm.h"
+#include "form/SaveProgressDialog.h"
+#include "logic/businessLogic/LoginBL.h"
 #include "main/AppInit.h"
+#include "orm/AudioRecordVO.h"
+#include "orm/UserVO.h"
+#include "util/UpgradeHelper.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QtTest>
 
@@ -50,6 +61,26 @@ bool quitsOn(const std::function<void()>& action)
     return watch.asked;
 }
 
+// The window with or without a notification area for its tray icon.
+class TrayWindow : public MainWindow
+{
+public:
+    explicit TrayWindow(bool tray = true)
+        : tray(tray)
+    {
+    }
+    bool systemTrayAvailable() const override { return tray; }
+    bool tray;
+};
+
+QStringList trayTexts(MainWindow& window)
+{
+    QStringList texts;
+    for (QAction* action : window.trayContextMenu()->actions())
+        texts << action->text();
+    return texts;
+}
+
 QAction* trayEntry(MainWindow& window, int index)
 {
     const QList<QAction*> actions = window.trayIcon()->contextMenu()->actions();
@@ -68,6 +99,10 @@ private slots:
     void closingOnlyHides();
     void quittingSavesTheSettings_data();
     void quittingSavesTheSettings();
+    void trayMenuFollowsTheDownload_data();
+    void trayMenuFollowsTheDownload();
+    void saveProgressShowsEachStep();
+    void userLineFollowsTheAccount();
 };
 
 void TestMainWindow::init()
@@ -86,19 +121,22 @@ void TestMainWindow::closingOnlyHides_data()
 {
     QTest::addColumn<bool>("setUp"); // the program's application-wide set-up ran
     QTest::addColumn<bool>("otherWindow"); // another window closes after the main one
-    QTest::newRow("main window") << true << false;
-    QTest::newRow("main window without the program's set-up") << false << false;
-    QTest::newRow("another window after the main window") << true << true;
+    QTest::addColumn<bool>("tray"); // a notification area holds the tray icon
+    QTest::newRow("main window") << true << false << true;
+    QTest::newRow("main window without the program's set-up") << false << false << true;
+    QTest::newRow("another window after the main window") << true << true << true;
+    QTest::newRow("no notification area: minimised, not hidden") << true << false << false;
 }
 
 void TestMainWindow::closingOnlyHides()
 {
     QFETCH(bool, setUp);
     QFETCH(bool, otherWindow);
+    QFETCH(bool, tray);
     TestAppDir appDir;
     if (setUp)
         AppInit::instance()->start();
-    MainWindow window;
+    TrayWindow window(tray);
     QSignalSpy quitting(&window, &MainWindow::aboutToQuit);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -115,13 +153,16 @@ void TestMainWindow::closingOnlyHides()
             other.close();
     });
     QVERIFY(!quit);
-    QVERIFY(window.isHidden());
+    // Without a tray icon to come back through, the window stays reachable.
+    QCOMPARE(window.isHidden(), tray);
+    QCOMPARE(window.isMinimized(), !tray);
     QVERIFY(window.trayIcon()->isVisible());
     QCOMPARE(quitting.count(), 0);
 
     // The tray's first entry brings the window back.
     trayEntry(window, 0)->trigger();
     QVERIFY(window.isVisible());
+    QVERIFY(!window.isMinimized());
 }
 
 void TestMainWindow::quittingSavesTheSettings_data()
@@ -156,6 +197,98 @@ void TestMainWindow::quittingSavesTheSettings()
     const QJsonObject object = QJsonDocument::fromJson(saved.readAll()).object();
     QCOMPARE(object.value(QStringLiteral("serialNumber")).toString(), key);
     QCOMPARE(object.value(QStringLiteral("mKey_cursorRadius")).toInt(), 77);
+}
+
+void TestMainWindow::trayMenuFollowsTheDownload_data()
+{
+    QTest::addColumn<QString>("end"); // how the download ends
+    QTest::newRow("stopped") << "stop";
+    QTest::newRow("installer missing") << "complete";
+}
+
+void TestMainWindow::trayMenuFollowsTheDownload()
+{
+    QFETCH(QString, end);
+    TestAppDir appDir;
+    MainWindow window;
+    const QStringList idle = {"&打开", "&检查更新", "&退出"};
+    QCOMPARE(trayTexts(window), idle);
+
+    UpgradeHelper* upgrade = UpgradeHelper::instance();
+    emit upgrade->newVersion("9.9.9", false, "新版本", "更快");
+    QVERIFY(window.updateDialog());
+    QVERIFY(window.updateDialog()->isVisible());
+    // Progress adds the entry once, however often it comes.
+    emit upgrade->downloadProgress(0.25);
+    emit upgrade->downloadProgress(0.5);
+    QCOMPARE(trayTexts(window), QStringList({"&打开", "&检查更新", "&显示更新进度", "&退出"}));
+    auto* bar = window.updateDialog()->findChild<QProgressBar*>("pbDownload");
+    QVERIFY(bar);
+    QCOMPARE(bar->value(), 50);
+
+    // Hidden meanwhile, the entry shows the download again.
+    window.updateDialog()->hide();
+    trayEntry(window, 2)->trigger();
+    QVERIFY(window.updateDialog()->isVisible());
+
+    LogCapture log;
+    if (end == QLatin1String("stop"))
+        emit upgrade->downloadStop(QString());
+    else
+        emit upgrade->downloadComplete(appDir.filePath("/gone.exe"));
+    QCOMPARE(trayTexts(window), idle);
+    QVERIFY(!window.updateDialog() || !window.updateDialog()->isVisible());
+    QCOMPARE(log.count(QStringLiteral("下载出错: 找不到文件")), end == QLatin1String("complete") ? 1 : 0);
+}
+
+void TestMainWindow::saveProgressShowsEachStep()
+{
+    TestAppDir appDir;
+    ManualClock clock;
+    MainWindow window;
+    QVERIFY(!window.saveProgressDialog());
+    AudioRecordVO record;
+    window.SaveRecord_Start(&record);
+    SaveProgressDialog* dialog = window.saveProgressDialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    window.SaveRecord_Doing(&record, "上传中");
+    QCOMPARE(dialog->text(), QStringLiteral("上传中"));
+
+    // The outcome stays for two seconds.
+    window.SaveRecord_Finish(&record, 1, "上传失败");
+    QCOMPARE(dialog->text(), QStringLiteral("上传失败"));
+    clock.advance(1999);
+    QVERIFY(dialog->isVisible());
+    // A new save meanwhile keeps it open.
+    window.SaveRecord_Start(&record);
+    clock.advance(1);
+    QVERIFY(dialog->isVisible());
+    window.SaveRecord_Finish(&record, 0, QString());
+    QCOMPARE(dialog->text(), QStringLiteral("录音记录保存成功!"));
+    clock.advance(2000);
+    QVERIFY(dialog->isHidden());
+    QCOMPARE(window.findChildren<SaveProgressDialog*>().size(), 1);
+}
+
+void TestMainWindow::userLineFollowsTheAccount()
+{
+    TestAppDir appDir;
+    MainWindow window;
+    auto* line = window.navForm()->findChild<QLabel*>("lbUserName");
+    QVERIFY(line);
+    QCOMPARE(line->text(), QStringLiteral("请登录"));
+    // Nobody logged in: the account button asks for the log-in.
+    QSignalSpy login(&window, &MainWindow::loginRequested);
+    window.navForm()->findChild<QPushButton*>("lbLogo1")->click();
+    QCOMPARE(login.count(), 1);
+
+    UserVO user;
+    user.name = QStringLiteral("张三");
+    emit LoginBL::instance()->userLogin(&user);
+    QCOMPARE(line->text(), QStringLiteral("用户: 张三"));
+    emit LoginBL::instance()->userLogout();
+    QCOMPARE(line->text(), QStringLiteral("请登录"));
 }
 
 QTEST_MAIN(TestMainWindow)

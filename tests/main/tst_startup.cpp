@@ -1,3 +1,5 @@
+#include "common/TestAppDir.h"
+#include "form/MainWindow.h"
 #include "main/AppInit.h"
 #include "main/StartupHelper.h"
 
@@ -32,6 +34,38 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(bool, hidden);
         QCOMPARE(StartupHelper::hasHiddenSwitch(arguments), hidden);
+    }
+
+    void startingWindow_data()
+    {
+        QTest::addColumn<bool>("startHidden");
+        QTest::addColumn<bool>("tray"); // a notification area holds the tray icon
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("shown") << false << true << false << false;
+        QTest::newRow("shown without a tray") << false << false << false << false;
+        QTest::newRow("hidden into the tray") << true << true << true << false;
+        QTest::newRow("no tray: minimised, not hidden") << true << false << false << true;
+    }
+
+    void startingWindow()
+    {
+        QFETCH(bool, startHidden);
+        QFETCH(bool, tray);
+        QFETCH(bool, hidden);
+        QFETCH(bool, minimised);
+        class Window : public MainWindow
+        {
+        public:
+            bool tray = true;
+            bool systemTrayAvailable() const override { return tray; }
+        };
+        TestAppDir appDir;
+        Window window;
+        window.tray = tray;
+        StartupHelper::showMainWindow(&window, startHidden);
+        QCOMPARE(window.isHidden(), hidden);
+        QCOMPARE(window.isMinimized(), minimised);
     }
 
     // Only the exact language "en" installs translators; the program's own

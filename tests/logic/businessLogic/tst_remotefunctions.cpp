@@ -8,6 +8,7 @@
 #include "config/DeviceConfigHelper.h"
 #include "config/LasserControlSetting.h"
 #include "form/MainWindow.h"
+#include "form/SaveProgressDialog.h"
 #include "form/floating/FullScreenWidget.h"
 #include "form/floating/SubtitleWidget.h"
 #include "logic/DeviceFixture.h"
@@ -239,8 +240,10 @@ void TestRemoteFunctions::twoRemotesKeepToThemselves()
     QVERIFY(b->subtitleBar()->isHidden());
     QCOMPARE(a->pointerOverlay()->mode(), int(FullScreenWidget::NoMode));
     // Without a microphone the run holds no audio; the window tells so.
-    QTRY_COMPARE(toastText(), QStringLiteral("生成音频文件失败"));
-    QCOMPARE(Toast::instance()->dialog()->type(), int(Toast::Warning));
+    const auto saveText
+        = [this] { return window->saveProgressDialog() ? window->saveProgressDialog()->text() : QString(); };
+    QTRY_COMPARE(saveText(), QStringLiteral("生成音频文件失败"));
+    QVERIFY(window->saveProgressDialog()->isVisible());
 }
 
 // The receiver goes away while its remote records: everything it showed

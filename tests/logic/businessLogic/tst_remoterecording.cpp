@@ -12,6 +12,7 @@
 #include "config/LasserControlSetting.h"
 #include "config/ServiceConfig.h"
 #include "form/MainWindow.h"
+#include "form/SaveProgressDialog.h"
 #include "form/floating/SubtitleWidget.h"
 #include "logic/DeviceFixture.h"
 #include "logic/businessLogic/AudioRecordBL.h"
@@ -276,7 +277,10 @@ void TestRemoteRecording::subtitleRunToTheService()
         QVERIFY(bar->isHidden());
         QVERIFY(bar->textLabel()->text().isEmpty());
     }
-    QTRY_COMPARE(Toast::instance()->dialog()->text(), QStringLiteral("录音记录保存成功!"));
+    // The window follows the save to its end.
+    const auto saveText
+        = [this] { return window->saveProgressDialog() ? window->saveProgressDialog()->text() : QString(); };
+    QTRY_COMPARE(saveText(), QStringLiteral("录音记录保存成功!"));
 }
 
 QTEST_MAIN(TestRemoteRecording)
