@@ -22,9 +22,10 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMAR_SANITIZE=O
 cmake --build "$build_dir" -j"$jobs"
 
 # Widget-free tests run on the offscreen platform (set per test); tests of real
-# windows need the virtual display, which also serves every other test.
+# windows need the virtual display (with a window manager, a compositor and a
+# notification area for the tray icon), which also serves every other test.
 status=0
-PELMAR_DISPLAY_TRAY=0 dbus-run-session -- ./scripts/with-display.sh \
+dbus-run-session -- ./scripts/with-display.sh \
     bash -c "cd '$build_dir' && ctest --output-on-failure -LE gui -j$jobs && ctest --output-on-failure -L gui" \
     || status=$?
 

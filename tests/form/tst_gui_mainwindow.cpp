@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -76,6 +77,7 @@ void saveScreenshot(QWidget& window)
         return;
     QString tag = QString::fromUtf8(QTest::currentDataTag());
     tag.replace(QLatin1Char(' '), QLatin1Char('_'));
+    QVERIFY(QDir().mkpath(dir));
     QVERIFY(window.grab().save(QStringLiteral("%1/%2-%3.png").arg(dir, QTest::currentTestFunction(), tag)));
 }
 } // namespace
