@@ -55,6 +55,8 @@ public:
     virtual bool systemTrayAvailable() const;
 
 public slots:
+    // Shows the window in front, active (the tray's open entry, a second start).
+    void showAndActivate();
     // Saves the remotes' settings, tears the devices down and ends the process.
     void quitApplication();
     // Writes the remotes' settings once; the application's end writes them
@@ -108,7 +110,6 @@ private:
     void createTopRightPanel();
     // Hides the window into the tray, or minimises it when there is no tray.
     void hideToTray();
-    void showAndActivate();
     // The "not connected" page while no remote is connected.
     void updatePlaceholder();
     // Ends every remote's functions at once; a running recording is kept by

@@ -5,6 +5,7 @@
 #include "main/AppInit.h"
 #include "main/StartupHelper.h"
 #include "platform/CrashHandler.h"
+#include "platform/InstanceChannel.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationWatcher.h"
 #include "util/AppHelper.h"
@@ -51,10 +52,16 @@ int main(int argc, char* argv[])
     ThemeHelper::applyStyleSheetFile(QStringLiteral(":/customization.css"));
 
     SingleInstance instance(QStringLiteral("Volto"));
+    InstanceChannel channel(instance.lockPath());
     if (!instance.tryAcquire()) {
+        // The running copy comes to the front; this one says why it ends.
+        channel.askRunningToShow();
         QUIMessageBox::showInfo(QCoreApplication::translate("TUI", "程序已经在运行，请不要同时开启两个程序!"));
         return 1;
     }
+
+    channel.listen();
+    QObject::connect(&channel, &InstanceChannel::showRequested, &window, &MainWindow::showAndActivate);
 
     StartupHelper::registerMetaTypes();
 

@@ -50,7 +50,8 @@ QStringList visibleWindowsOf(qint64 pid)
 } // namespace
 
 // Two copies of the real program on one display: the second is refused with
-// the already-running box and ends with exit code 1.
+// the already-running box and ends with exit code 1, and the first, started
+// hidden, shows its window.
 class TestGuiSingleInstance : public QObject
 {
     Q_OBJECT
@@ -150,6 +151,10 @@ void TestGuiSingleInstance::secondCopyIsRefused()
     QFile secondLog(secondDir.filePath(QStringLiteral("log/log.txt")));
     QVERIFY(secondLog.open(QIODevice::ReadOnly));
     QVERIFY(!secondLog.readAll().contains(startedLine));
+
+    // The first copy came to the front when the second one started.
+    QVERIFY2(QTest::qWaitFor([&] { return !visibleWindowsOf(first.processId()).isEmpty(); }, 15000),
+        "the running copy did not show its window");
 
     // The first copy is unaffected: it runs and still holds the lock.
     QFile lock(runtimeDir.filePath(QStringLiteral("Volto.lock")));
