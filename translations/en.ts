@@ -167,6 +167,101 @@
     </message>
 </context>
 <context>
+    <name>MKeyTab</name>
+    <message>
+        <source>飞鼠设置</source>
+        <translation>M-key settings</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;font-size:16px; color:#000000;&quot;&gt;常用功能&lt;/p&gt;&lt;p style=&quot;font-size:12px; color:#808080;&quot;&gt;自定义设置常用功能，双击「 飞鼠键 」轮循切换&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;font-size:16px; color:#000000;&quot;&gt;Common functions&lt;/p&gt;&lt;p style=&quot;font-size:12px; color:#808080;&quot;&gt;Choose your common functions; double-click the M key to cycle through them&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;font-size:16px; color:#000000;&quot;&gt;飞鼠设置&lt;/p&gt;&lt;p style=&quot;font-size:12px; color:#808080;&quot;&gt;长按「飞鼠键 」使用以下选择的功能&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;font-size:16px; color:#000000;&quot;&gt;M-key settings&lt;/p&gt;&lt;p style=&quot;font-size:12px; color:#808080;&quot;&gt;Hold the M key to use the function chosen below&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>飞鼠</source>
+        <translation>Air mouse</translation>
+    </message>
+    <message>
+        <source>数码光</source>
+        <translation>Digital light</translation>
+    </message>
+    <message>
+        <source>调整大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>选择颜色</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>聚光灯</source>
+        <translation>Spotlight</translation>
+    </message>
+    <message>
+        <source>放大镜</source>
+        <translation>Magnifier</translation>
+    </message>
+    <message>
+        <source>放大区域</source>
+        <translation>Area</translation>
+    </message>
+    <message>
+        <source>放大倍数</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>语音打字</source>
+        <translation>Voice typing</translation>
+    </message>
+    <message>
+        <source>识别语言</source>
+        <translation>Recognition language</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>标点样式</source>
+        <translation>Punctuation</translation>
+    </message>
+    <message>
+        <source>智能标点符号</source>
+        <translation>Smart punctuation</translation>
+    </message>
+    <message>
+        <source>打字样式</source>
+        <translation>Typing style</translation>
+    </message>
+    <message>
+        <source>兼容模式</source>
+        <translation>Compatible mode</translation>
+    </message>
+    <message>
+        <source>语音搜索</source>
+        <translation>Voice search</translation>
+    </message>
+    <message>
+        <source>搜索引擎</source>
+        <translation>Search engine</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>请插入翻页笔接收器</source>
