@@ -2,6 +2,77 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AiSubtitleTab</name>
+    <message>
+        <source>演讲设置</source>
+        <translation>Presentation settings</translation>
+    </message>
+    <message>
+        <source>短按：开始/结束 录音    长按：连接录音</source>
+        <translation>Short press: start/stop recording    Long press: keep recording</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>英文</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>识别语言</source>
+        <translation>Recognition language</translation>
+    </message>
+    <message>
+        <source>翻译语言</source>
+        <translation>Translation language</translation>
+    </message>
+    <message>
+        <source>字幕关闭</source>
+        <translation>Subtitles off</translation>
+    </message>
+    <message>
+        <source>翻译关闭</source>
+        <translation>Translation off</translation>
+    </message>
+    <message>
+        <source>字体大小</source>
+        <translation>Font size</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>字体颜色</source>
+        <translation>Font colour</translation>
+    </message>
+    <message>
+        <source>翻译字体颜色</source>
+        <translation>Translation font colour</translation>
+    </message>
+    <message>
+        <source>背景颜色</source>
+        <translation>Background colour</translation>
+    </message>
+    <message>
+        <source>预览效果!</source>
+        <translation>Preview!</translation>
+    </message>
+    <message>
+        <source>This is preview!</source>
+        <translation>This is preview!</translation>
+    </message>
+</context>
+<context>
     <name>AsrModule</name>
     <message>
         <source>连接识别服务超时</source>
@@ -506,6 +577,33 @@
     <message>
         <source>更新的下载地址无效, 已取消下载</source>
         <translation>The download link of the update is not valid, the download was cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>VoiceTab</name>
+    <message>
+        <source>智能录音设置</source>
+        <translation>Smart recording settings</translation>
+    </message>
+    <message>
+        <source>识别语言</source>
+        <translation>Recognition language</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>英文</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>提示:</source>
+        <translation>Hint:</translation>
+    </message>
+    <message>
+        <source>「录音键」长按持续录音，松手结束；短按开始录音，再按停止</source>
+        <translation>Recording key: hold to record until you let go; press once to start, again to stop</translation>
     </message>
 </context>
 </TS>
