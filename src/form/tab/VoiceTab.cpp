@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 VoiceTab::VoiceTab(QWidget* parent)
@@ -21,10 +22,14 @@ VoiceTab::VoiceTab(QWidget* parent)
     auto* hint = new FormItem(this);
     const QString title = tr("提示:");
     const QString text = tr("「录音键」长按持续录音，松手结束；短按开始录音，再按停止");
-    // Sized by its plain lines, then shown with their colours.
     hint->setDescription(title + QLatin1Char('\n') + text);
     hint->description()->setHtml(
-        QStringLiteral("<p style=\"color:#000000;\">%1</p><p style=\"color:#808080;\">%2</p>").arg(title, text));
+        QStringLiteral("<p style=\"margin:0; color:#000000;\">%1</p><p style=\"margin:0; color:#808080;\">%2</p>")
+            .arg(title, text));
+    // Two lines high, with room for the second to wrap once.
+    hint->description()->document()->setDocumentMargin(2);
+    hint->description()->setMaximumHeight(QWIDGETSIZE_MAX);
+    hint->setFixedHeight(3 * hint->fontMetrics().lineSpacing() + 24);
     column->addWidget(addItem(hint, {}));
     column->addStretch(1);
 }
