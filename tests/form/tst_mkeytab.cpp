@@ -1,5 +1,7 @@
 #include "common/LogCapture.h"
+#include "common/ManualClock.h"
 #include "common/Remote.h"
+#include "form/floating/FullScreenWidget.h"
 #include "form/tab/MKeyTab.h"
 #include "util/FormItem.h"
 #include "util/ZCheckBox.h"
@@ -98,6 +100,8 @@ private slots:
     void optionsShown_data();
     void optionsShown();
     void remoteActions();
+    void sharedWithOverlay_data();
+    void sharedWithOverlay();
     void clickWithoutSender();
     void withoutContext();
     void picture_data();
@@ -381,6 +385,47 @@ void TestMKeyTab::remoteActions()
     tab.mkeyTab_invokeFunction(Action_MKey, Flag_Open, QString());
     QCOMPARE(checkedRows(tab), Codes {rowOf(tab, 1)});
     QCOMPARE(remote.setting.mKey_spotLightRadius, 250);
+}
+
+void TestMKeyTab::sharedWithOverlay_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("afterUp");
+
+    QTest::newRow("spotlight") << 0 << "小"
+                               << "中";
+    QTest::newRow("magnifier") << 1 << "小"
+                               << "中";
+    QTest::newRow("cursor") << 2 << "小"
+                            << "中";
+}
+
+// The running overlay steps on from the size chosen in the page, and the page
+// shows the size the volume key made.
+void TestMKeyTab::sharedWithOverlay()
+{
+    QFETCH(int, code);
+    QFETCH(QString, chosen);
+    QFETCH(QString, afterUp);
+    ManualClock clock;
+    Remote remote;
+    remote.setting.mKey_spotLightRadius = 400;
+    remote.setting.mKey_magnifierSize = QStringLiteral("600*400");
+    remote.setting.mKey_cursorRadius = 100;
+    MKeyTab tab;
+    tab.setContext(&remote.context);
+    tab.contextChanged();
+    ZComboBox* size = optionBox(tab, code, 0);
+    size->setCurrentText(chosen);
+
+    FullScreenWidget overlay;
+    overlay.setContext(&remote.context);
+    overlay.start(code);
+    overlay.levelUp();
+    tab.mkeyTab_invokeFunction(Action_Volume, Flag_Up, QString());
+    QCOMPARE(size->currentText(), afterUp);
+    overlay.stop();
 }
 
 // A call that no action or button made is logged and changes nothing.
