@@ -2,6 +2,77 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AiSubtitleTab</name>
+    <message>
+        <source>演讲设置</source>
+        <translation>Presentation settings</translation>
+    </message>
+    <message>
+        <source>短按：开始/结束 录音    长按：连接录音</source>
+        <translation>Short press: start/stop recording    Long press: keep recording</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>英文</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>识别语言</source>
+        <translation>Recognition language</translation>
+    </message>
+    <message>
+        <source>翻译语言</source>
+        <translation>Translation language</translation>
+    </message>
+    <message>
+        <source>字幕关闭</source>
+        <translation>Subtitles off</translation>
+    </message>
+    <message>
+        <source>翻译关闭</source>
+        <translation>Translation off</translation>
+    </message>
+    <message>
+        <source>字体大小</source>
+        <translation>Font size</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>字体颜色</source>
+        <translation>Font colour</translation>
+    </message>
+    <message>
+        <source>翻译字体颜色</source>
+        <translation>Translation font colour</translation>
+    </message>
+    <message>
+        <source>背景颜色</source>
+        <translation>Background colour</translation>
+    </message>
+    <message>
+        <source>预览效果!</source>
+        <translation>Preview!</translation>
+    </message>
+    <message>
+        <source>This is preview!</source>
+        <translation>This is preview!</translation>
+    </message>
+</context>
+<context>
     <name>AsrModule</name>
     <message>
         <source>连接识别服务超时</source>
@@ -164,6 +235,101 @@
     <message>
         <source>登出成功</source>
         <translation>Logged out</translation>
+    </message>
+</context>
+<context>
+    <name>MKeyTab</name>
+    <message>
+        <source>飞鼠设置</source>
+        <translation>M-key settings</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;font-size:16px; color:#000000;&quot;&gt;常用功能&lt;/p&gt;&lt;p style=&quot;font-size:12px; color:#808080;&quot;&gt;自定义设置常用功能，双击「 飞鼠键 」轮循切换&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;font-size:16px; color:#000000;&quot;&gt;Common functions&lt;/p&gt;&lt;p style=&quot;font-size:12px; color:#808080;&quot;&gt;Choose your common functions; double-click the M key to cycle through them&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;font-size:16px; color:#000000;&quot;&gt;飞鼠设置&lt;/p&gt;&lt;p style=&quot;font-size:12px; color:#808080;&quot;&gt;长按「飞鼠键 」使用以下选择的功能&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;font-size:16px; color:#000000;&quot;&gt;M-key settings&lt;/p&gt;&lt;p style=&quot;font-size:12px; color:#808080;&quot;&gt;Hold the M key to use the function chosen below&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>飞鼠</source>
+        <translation>Air mouse</translation>
+    </message>
+    <message>
+        <source>数码光</source>
+        <translation>Digital light</translation>
+    </message>
+    <message>
+        <source>调整大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>选择颜色</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>聚光灯</source>
+        <translation>Spotlight</translation>
+    </message>
+    <message>
+        <source>放大镜</source>
+        <translation>Magnifier</translation>
+    </message>
+    <message>
+        <source>放大区域</source>
+        <translation>Area</translation>
+    </message>
+    <message>
+        <source>放大倍数</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>语音打字</source>
+        <translation>Voice typing</translation>
+    </message>
+    <message>
+        <source>识别语言</source>
+        <translation>Recognition language</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>标点样式</source>
+        <translation>Punctuation</translation>
+    </message>
+    <message>
+        <source>智能标点符号</source>
+        <translation>Smart punctuation</translation>
+    </message>
+    <message>
+        <source>打字样式</source>
+        <translation>Typing style</translation>
+    </message>
+    <message>
+        <source>兼容模式</source>
+        <translation>Compatible mode</translation>
+    </message>
+    <message>
+        <source>语音搜索</source>
+        <translation>Voice search</translation>
+    </message>
+    <message>
+        <source>搜索引擎</source>
+        <translation>Search engine</translation>
     </message>
 </context>
 <context>
@@ -569,6 +735,33 @@
     <message>
         <source>更新的下载地址无效, 已取消下载</source>
         <translation>The download link of the update is not valid, the download was cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>VoiceTab</name>
+    <message>
+        <source>智能录音设置</source>
+        <translation>Smart recording settings</translation>
+    </message>
+    <message>
+        <source>识别语言</source>
+        <translation>Recognition language</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>英文</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>提示:</source>
+        <translation>Hint:</translation>
+    </message>
+    <message>
+        <source>「录音键」长按持续录音，松手结束；短按开始录音，再按停止</source>
+        <translation>Recording key: hold to record until you let go; press once to start, again to stop</translation>
     </message>
 </context>
 </TS>
