@@ -1,5 +1,11 @@
 #include "form/StackedConfigWidget.h"
 
+#include "form/tab/AiSubtitleTab.h"
+#include "form/tab/MKeyTab.h"
+#include "form/tab/VoiceTab.h"
+#include "logic/businessLogic/DeviceContext.h"
+#include "logic/device/IDevice.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStackedWidget>
@@ -16,30 +22,41 @@ StackedConfigWidget::StackedConfigWidget(DeviceContext* context, QWidget* parent
     stack->setObjectName(QStringLiteral("stackedWidget"));
     layout->addWidget(stack);
 
-    // The pages in the order of the navigation buttons; each shows its title
-    // until its settings are laid out.
-    const char* const names[] = {"voiceTab", "aiSubtitleTab", "mKeyTab", "recordTab"};
-    const QString titles[]
-        = {QCoreApplication::translate("TUI", " 智能录音"), QCoreApplication::translate("TUI", " 演讲字幕"),
-            QCoreApplication::translate("TUI", " 飞鼠设置"), QCoreApplication::translate("TUI", " 录音记录")};
-    for (int i = 0; i < 4; ++i) {
+    // The pages in the order of the navigation buttons: the settings pages
+    // bound to this remote, and the record list, which shows its title until
+    // it is laid out.
+    voice = new VoiceTab;
+    subtitles = new AiSubtitleTab;
+    mKey = new MKeyTab;
+    const QList<QWidget*> contents = {voice, subtitles, mKey, nullptr};
+    for (int i = 0; i < contents.size(); ++i) {
         auto* page = new QWidget(stack);
         page->setObjectName(QStringLiteral("widget%1").arg(i + 1));
         auto* pageLayout = new QVBoxLayout(page);
-        auto* content = new QWidget(page);
-        content->setObjectName(QLatin1String(names[i]));
-        auto* contentLayout = new QVBoxLayout(content);
-        auto* title = new QLabel(titles[i].trimmed(), content);
-        title->setObjectName(QStringLiteral("lbTitle"));
-        QFont font = title->font();
-        font.setPixelSize(18);
-        font.setBold(true);
-        title->setFont(font);
-        contentLayout->addWidget(title);
-        contentLayout->addStretch(1);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        QWidget* content = contents.at(i);
+        if (!content) {
+            content = new QWidget;
+            content->setObjectName(QStringLiteral("recordTab"));
+            auto* contentLayout = new QVBoxLayout(content);
+            auto* title = new QLabel(QCoreApplication::translate("TUI", " 录音记录").trimmed(), content);
+            title->setObjectName(QStringLiteral("lbTitle"));
+            QFont font = title->font();
+            font.setPixelSize(18);
+            font.setBold(true);
+            title->setFont(font);
+            contentLayout->addWidget(title);
+            contentLayout->addStretch(1);
+        }
+        content->setParent(page);
         pageLayout->addWidget(content);
         stack->addWidget(page);
     }
+    voice->setContext(context);
+    subtitles->setContext(context);
+    mKey->setContext(context);
+    if (context && context->model)
+        connect(context->model, &IDevice::invokeFunction, mKey, &MKeyTab::mkeyTab_invokeFunction);
 }
 
 void StackedConfigWidget::setCurrentPage(int index)

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+class AiSubtitleTab;
+class MKeyTab;
 class QStackedWidget;
+class VoiceTab;
 struct DeviceContext;
 
 // The content of one remote's tab: its four pages (smart recording,
@@ -15,6 +18,9 @@ public:
 
     DeviceContext* context() const { return deviceContext; }
     QStackedWidget* stackedWidget() const { return stack; }
+    VoiceTab* voiceTab() const { return voice; }
+    AiSubtitleTab* aiSubtitleTab() const { return subtitles; }
+    MKeyTab* mKeyTab() const { return mKey; }
 
 public slots:
     // Shows page index (0 to 3); other values are ignored.
@@ -23,4 +29,7 @@ public slots:
 private:
     DeviceContext* deviceContext = nullptr;
     QStackedWidget* stack = nullptr;
+    VoiceTab* voice = nullptr;
+    AiSubtitleTab* subtitles = nullptr;
+    MKeyTab* mKey = nullptr;
 };
