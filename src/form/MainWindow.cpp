@@ -8,6 +8,7 @@
 #include "form/SaveProgressDialog.h"
 #include "form/StackedConfigWidget.h"
 #include "form/TopRightPanel.h"
+#include "form/tab/MKeyTab.h"
 #include "log/Logger.h"
 #include "logic/businessLogic/AudioRecordBL.h"
 #include "logic/businessLogic/DeviceContext.h"
@@ -419,6 +420,10 @@ void MainWindow::addDevice(DeviceContext* context)
         // Actions are carried out from the event loop, after the report that
         // caused them has been handled.
         connect(context->model, &IDevice::invokeFunction, impl, &FunctionImpl::invokeFunction, Qt::QueuedConnection);
+        // After the dispatcher's: the page then reads the levels that the
+        // dispatcher has just changed.
+        connect(context->model, &IDevice::invokeFunction, page->mKeyTab(), &MKeyTab::mkeyTab_invokeFunction,
+            Qt::QueuedConnection);
     }
     AudioRecordBL* recorder = impl->recorder();
     connect(recorder, &AudioRecordBL::SaveRecord_Start, this, &MainWindow::SaveRecord_Start);

@@ -4,7 +4,6 @@
 #include "form/tab/MKeyTab.h"
 #include "form/tab/VoiceTab.h"
 #include "logic/businessLogic/DeviceContext.h"
-#include "logic/device/IDevice.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -52,11 +51,11 @@ StackedConfigWidget::StackedConfigWidget(DeviceContext* context, QWidget* parent
         pageLayout->addWidget(content);
         stack->addWidget(page);
     }
-    voice->setContext(context);
-    subtitles->setContext(context);
-    mKey->setContext(context);
-    if (context && context->model)
-        connect(context->model, &IDevice::invokeFunction, mKey, &MKeyTab::mkeyTab_invokeFunction);
+    // Each page shows this remote's settings.
+    for (IContextBinder* binder : std::initializer_list<IContextBinder*> {voice, subtitles, mKey}) {
+        binder->setContext(context);
+        binder->contextChanged();
+    }
 }
 
 void StackedConfigWidget::setCurrentPage(int index)

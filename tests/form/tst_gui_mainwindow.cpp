@@ -70,12 +70,12 @@ QStringList tabTexts(MainWindow& window)
 
 // With PELMAR_SCREENSHOT_DIR set, the window's picture is saved there, named
 // after the running test and its row.
-void saveScreenshot(QWidget& window)
+void saveScreenshot(QWidget& window, const QString& suffix = QString())
 {
     const QString dir = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
-    QString tag = QString::fromUtf8(QTest::currentDataTag());
+    QString tag = QString::fromUtf8(QTest::currentDataTag()) + suffix;
     tag.replace(QLatin1Char(' '), QLatin1Char('_'));
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(window.grab().save(QStringLiteral("%1/%2-%3.png").arg(dir, QTest::currentTestFunction(), tag)));
@@ -386,6 +386,16 @@ void TestGuiMainWindow::screenshots()
     QCOMPARE(window->navForm()->button(0)->text(), firstButton);
     Toast::instance()->hide();
     saveScreenshot(*window);
+    if (remote) {
+        // Each page of the remote's tab, chosen by its navigation button.
+        auto* pages = qobject_cast<StackedConfigWidget*>(window->tabs()->widget(0));
+        QVERIFY(pages);
+        for (int page = 0; page < 4; ++page) {
+            QTest::mouseClick(window->navForm()->button(page), Qt::LeftButton);
+            QTRY_COMPARE(pages->stackedWidget()->currentIndex(), page);
+            saveScreenshot(*window, QStringLiteral(" page %1").arg(page + 1));
+        }
+    }
     window.reset();
     QCoreApplication::removeTranslator(&translator);
 }

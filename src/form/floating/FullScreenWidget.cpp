@@ -237,10 +237,14 @@ void FullScreenWidget::tick()
 
 bool FullScreenWidget::buildMask(const QPoint& pos, QRect* dirty)
 {
-    if (pos == lastPos && !mask.isNull())
+    // A new level (a volume key, or the settings page) shows at once, even
+    // while the mouse rests.
+    const int radius = scaled(settings().mKey_spotLightRadius);
+    if (pos == lastPos && radius == lastRadius && !mask.isNull())
         return false;
     maskReady = false;
     lastPos = pos;
+    lastRadius = radius;
 
     QScreen* current = AppHelper::screenAt();
     if (!current)
@@ -251,7 +255,7 @@ bool FullScreenWidget::buildMask(const QPoint& pos, QRect* dirty)
         // The picture covers exactly this window.
         cover(current);
     }
-    *dirty = mask.moveTo(geometry, pos, scaled(settings().mKey_spotLightRadius));
+    *dirty = mask.moveTo(geometry, pos, radius);
     maskReady = !mask.isNull();
     return maskReady;
 }

@@ -74,6 +74,7 @@ private:
     int currentMode = NoMode;
     float sizeFactor = 1.0f;
     QPoint lastPos;
+    int lastRadius = -1; // the spotlight's radius when its mask was last drawn
     bool maskReady = false;
     int grabDelay = 0; // ticks to wait before grabbing the screen
 };

@@ -148,13 +148,15 @@ void TestFullScreenWidget::levelStepReachesTheOverlay()
     QCOMPARE(overlay.lens()->lensSize(), QSize(400, 266));
     QCOMPARE(overlay.lens()->size(), QSize(400, 266));
 
-    // The spotlight's new radius is drawn from the next cursor movement.
+    // The spotlight's new radius is drawn at once, while the mouse rests.
     const QPoint pos = screenGeometry().center();
     QCursor::setPos(pos);
     overlay.start(FullScreenWidget::SpotLightMode);
+    QCOMPARE(overlay.spotlightImage(), spotlightReference(screenGeometry(), pos, 150));
     overlay.levelUp();
     QCOMPARE(remote.setting.mKey_spotLightRadius, 250);
-    QCOMPARE(overlay.spotlightImage(), spotlightReference(screenGeometry(), pos, 150));
+    QCOMPARE(overlay.spotlightImage(), spotlightReference(screenGeometry(), pos, 250));
+    // And follows the cursor at that radius.
     QCursor::setPos(pos + QPoint(7, 3));
     QTRY_COMPARE(overlay.spotlightImage(), spotlightReference(screenGeometry(), pos + QPoint(7, 3), 250));
     overlay.stop();

@@ -9,8 +9,10 @@
 #include "config/LasserControlSetting.h"
 #include "form/MainWindow.h"
 #include "form/SaveProgressDialog.h"
+#include "form/StackedConfigWidget.h"
 #include "form/floating/FullScreenWidget.h"
 #include "form/floating/SubtitleWidget.h"
+#include "form/tab/MKeyTab.h"
 #include "logic/DeviceFixture.h"
 #include "logic/businessLogic/AudioRecordBL.h"
 #include "logic/businessLogic/FunctionImpl.h"
@@ -19,12 +21,16 @@
 #include "logic/businessLogic/RecordUploader.h"
 #include "logic/common/AudioFile.h"
 #include "logic/common/hid/HidBackend.h"
+#include "util/FormItem.h"
 #include "util/Toast.h"
 #include "util/ToastDlg.h"
+#include "util/ZComboBox.h"
 
+#include <QCursor>
 #include <QDirIterator>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -74,6 +80,7 @@ private slots:
     void keysDriveTheOverlay_data();
     void keysDriveTheOverlay();
     void twoRemotesKeepToThemselves();
+    void pagesAndFunctionsShareTheSettings();
     void unplugDuringARun();
     void quitKeepsARunningRecording();
 
@@ -201,6 +208,56 @@ void TestRemoteFunctions::keysDriveTheOverlay()
     }
     // The volume key stepped the magnifier in the remote's settings.
     QCOMPARE(setting->mKey_magnifierSize, notice.isEmpty() ? QStringLiteral("400*266") : QStringLiteral("600*400"));
+}
+
+namespace {
+// Width of the spotlight's clear disc on the row of the cursor.
+int discWidth(const FullScreenWidget& overlay)
+{
+    const QImage& image = overlay.spotlightImage();
+    const int y = QCursor::pos().y() - overlay.geometry().top();
+    int width = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(image.pixel(x, y)) == 0)
+            ++width;
+    }
+    return width;
+}
+} // namespace
+
+// The remote's settings page and its running functions share one settings
+// object: a level the volume key chose shows in the open page, and a size
+// chosen in the page is the one the next spotlight draws.
+void TestRemoteFunctions::pagesAndFunctionsShareTheSettings()
+{
+    DeviceConfigHelper::getSetting(PelmarKey)->mKey_function = 0; // the spotlight
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().center());
+    FunctionImpl* impl = connectRemote(pelmar(PelmarPath), PelmarKey);
+    QVERIFY(impl);
+    auto* pages = window->findChild<StackedConfigWidget*>();
+    QVERIFY(pages);
+    MKeyTab* page = pages->mKeyTab();
+    ZComboBox* size = page->optionRows(page->pointerRows().at(FullScreenWidget::SpotLightMode)).at(0)->comboBox();
+    QVERIFY(size);
+    QCOMPARE(size->currentText(), QStringLiteral("小"));
+
+    const FullScreenWidget& overlay = *impl->pointerOverlay();
+    press(PelmarPath, PelmarKey, 0x72, 1);
+    QTRY_VERIFY(overlay.isSpotlightReady());
+    QTRY_VERIFY(qAbs(discWidth(overlay) - 300) <= 2);
+
+    press(PelmarPath, PelmarKey, 0x78, 1); // volume up: 150 to 250
+    QCOMPARE(DeviceConfigHelper::getSetting(PelmarKey)->mKey_spotLightRadius, 250);
+    QTRY_COMPARE(size->currentText(), QStringLiteral("中"));
+    QTRY_VERIFY(qAbs(discWidth(overlay) - 500) <= 2);
+    press(PelmarPath, PelmarKey, 0x73, 1);
+
+    size->setCurrentIndex(size->findText(QStringLiteral("小")));
+    QCOMPARE(DeviceConfigHelper::getSetting(PelmarKey)->mKey_spotLightRadius, 150);
+    press(PelmarPath, PelmarKey, 0x72, 1);
+    QTRY_VERIFY(overlay.isSpotlightReady());
+    QTRY_VERIFY(qAbs(discWidth(overlay) - 300) <= 2);
+    press(PelmarPath, PelmarKey, 0x73, 1);
 }
 
 // One remote runs its spotlight while the other records; neither touches
