@@ -1,4 +1,5 @@
 #include "common/ManualClock.h"
+#include "common/Pictures.h"
 #include "common/Remote.h"
 #include "form/floating/SubtitleWidget.h"
 #include "form/tab/AiSubtitleTab.h"
@@ -295,14 +296,11 @@ void TestAiSubtitleTab::picture_data()
 void TestAiSubtitleTab::picture()
 {
     QFETCH(QString, language);
-    QTranslator translator;
-    if (language == QLatin1String("en")) {
-        QVERIFY(translator.load(QStringLiteral(":/resource/translations/en.qm")));
-        QCoreApplication::installTranslator(&translator);
-    }
+    PictureLanguage pictureLanguage(language);
+    QVERIFY(pictureLanguage.ok());
     Remote remote;
     AiSubtitleTab tab;
-    QCoreApplication::removeTranslator(&translator);
+    pictureLanguage.remove();
     tab.setContext(&remote.context);
     tab.contextChanged();
     tab.resize(640, 700);
@@ -310,12 +308,7 @@ void TestAiSubtitleTab::picture()
     QVERIFY(!image.isNull());
     if (language == QLatin1String("en"))
         QCOMPARE(tab.title()->text(), QStringLiteral("Presentation settings"));
-
-    const QString dir = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        QVERIFY(image.save(QStringLiteral("%1/AiSubtitleTab-%2.png").arg(dir, language)));
-    }
+    QVERIFY(savePicture(image, QStringLiteral("AiSubtitleTab-") + language));
 }
 
 QTEST_MAIN(TestAiSubtitleTab)

@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/ManualClock.h"
+#include "common/Pictures.h"
 #include "common/Remote.h"
 #include "form/floating/FullScreenWidget.h"
 #include "form/tab/MKeyTab.h"
@@ -465,15 +466,12 @@ void TestMKeyTab::picture_data()
 void TestMKeyTab::picture()
 {
     QFETCH(QString, language);
-    QTranslator translator;
-    if (language == QLatin1String("en")) {
-        QVERIFY(translator.load(QStringLiteral(":/resource/translations/en.qm")));
-        QCoreApplication::installTranslator(&translator);
-    }
+    PictureLanguage pictureLanguage(language);
+    QVERIFY(pictureLanguage.ok());
     Remote remote;
     remote.setting.mKey_functions = QStringLiteral("2,0");
     MKeyTab tab;
-    QCoreApplication::removeTranslator(&translator);
+    pictureLanguage.remove();
     tab.setContext(&remote.context);
     tab.contextChanged();
     tab.resize(640, 900);
@@ -481,12 +479,7 @@ void TestMKeyTab::picture()
     QVERIFY(!image.isNull());
     if (language == QLatin1String("en"))
         QCOMPARE(tab.choiceRows().at(2)->frontCheckBox()->text(), QStringLiteral("Spotlight"));
-
-    const QString dir = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        QVERIFY(image.save(QStringLiteral("%1/MKeyTab-%2.png").arg(dir, language)));
-    }
+    QVERIFY(savePicture(image, QStringLiteral("MKeyTab-") + language));
 }
 
 QTEST_MAIN(TestMKeyTab)

@@ -1,3 +1,4 @@
+#include "common/Pictures.h"
 #include "common/Remote.h"
 #include "form/tab/VoiceTab.h"
 #include "util/FormItem.h"
@@ -108,14 +109,11 @@ void TestVoiceTab::picture_data()
 void TestVoiceTab::picture()
 {
     QFETCH(QString, language);
-    QTranslator translator;
-    if (language == QLatin1String("en")) {
-        QVERIFY(translator.load(QStringLiteral(":/resource/translations/en.qm")));
-        QCoreApplication::installTranslator(&translator);
-    }
+    PictureLanguage pictureLanguage(language);
+    QVERIFY(pictureLanguage.ok());
     Remote remote;
     VoiceTab tab;
-    QCoreApplication::removeTranslator(&translator);
+    pictureLanguage.remove();
     tab.setContext(&remote.context);
     tab.contextChanged();
     tab.resize(640, 400);
@@ -123,12 +121,7 @@ void TestVoiceTab::picture()
     QVERIFY(!image.isNull());
     if (language == QLatin1String("en"))
         QCOMPARE(tab.title()->text(), QStringLiteral("Smart recording settings"));
-
-    const QString dir = qEnvironmentVariable("PELMAR_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        QVERIFY(image.save(QStringLiteral("%1/VoiceTab-%2.png").arg(dir, language)));
-    }
+    QVERIFY(savePicture(image, QStringLiteral("VoiceTab-") + language));
 }
 
 QTEST_MAIN(TestVoiceTab)
