@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -47,8 +48,20 @@ StackedConfigWidget::StackedConfigWidget(DeviceContext* context, QWidget* parent
             contentLayout->addWidget(title);
             contentLayout->addStretch(1);
         }
-        content->setParent(page);
-        pageLayout->addWidget(content);
+        if (contents.at(i)) {
+            // A page taller than the window scrolls instead of stretching the
+            // window past the screen.
+            auto* scroll = new QScrollArea(page);
+            scroll->setObjectName(QStringLiteral("scrollArea%1").arg(i + 1));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setWidget(content);
+            pageLayout->addWidget(scroll);
+        } else {
+            content->setParent(page);
+            pageLayout->addWidget(content);
+        }
         stack->addWidget(page);
     }
     // Each page shows this remote's settings.
