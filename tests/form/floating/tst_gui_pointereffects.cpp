@@ -7,6 +7,7 @@
 #include "logic/businessLogic/DeviceContext.h"
 
 #include <QCursor>
+#include <QScreen>
 #include <QtTest>
 
 class TestGuiPointerEffects : public QObject
@@ -26,6 +27,7 @@ private slots:
     void lensKeepsTheScreenOfItsStart();
     void overAFocusedFullScreenWindow();
     void effectsFollowTheScreenSize();
+    void effectsAtTheScreensPixelRatio();
 
 private:
     // Like the dispatcher: start, then show.
@@ -308,6 +310,56 @@ void TestGuiPointerEffects::effectsFollowTheScreenSize()
     start(FullScreenWidget::SpotLightMode);
     QTRY_COMPARE(overlay->geometry(), QRect(QPoint(0, 0), small));
     QCOMPARE(overlay->spotlightImage().size(), small);
+}
+
+// The spotlight, the dot and the lens where the cursor is, at their sizes, whatever the
+// screen's device pixel ratio: positions and sizes are logical, the picture
+// of the screen is in device pixels. (Run at a ratio of 2 as a test of its own.)
+void TestGuiPointerEffects::effectsAtTheScreensPixelRatio()
+{
+    QScreen* display = QGuiApplication::primaryScreen();
+    const qreal ratio = display->devicePixelRatio();
+    const auto device = [ratio](const QPoint& logical) { return (QPointF(logical) * ratio).toPoint(); };
+    const QRect area = display->geometry();
+    const QPoint cursor(area.left() + area.width() / 4, area.top() + area.height() / 2);
+    const QColor dark = blend(Qt::black, 150, Backdrop::left());
+
+    QCursor::setPos(cursor);
+    start(FullScreenWidget::SpotLightMode);
+    WAIT_PIXEL(device(cursor + QPoint(0, -200)), dark);
+    QImage screen = grabScreen();
+    QCOMPARE(screen.size(), (QSizeF(area.size()) * ratio).toSize());
+    COMPARE_PIXEL(screen, device(cursor), Backdrop::left());
+    COMPARE_PIXEL(screen, device(cursor + QPoint(140, 0)), Backdrop::left());
+    COMPARE_PIXEL(screen, device(cursor + QPoint(-140, 0)), Backdrop::left());
+    COMPARE_PIXEL(screen, device(cursor + QPoint(160, 0)), dark);
+    COMPARE_PIXEL(screen, device(cursor + QPoint(0, -160)), dark);
+    overlay->stop();
+
+    remote->setting.mKey_cursorRadius = 25;
+    remote->setting.mKey_cursorColor = QStringLiteral("#FF0000");
+    start(FullScreenWidget::CursorMode);
+    WAIT_PIXEL(device(cursor), QColor(Qt::red));
+    screen = grabScreen();
+    COMPARE_PIXEL(screen, device(cursor + QPoint(20, 0)), QColor(Qt::red));
+    COMPARE_PIXEL(screen, device(cursor + QPoint(0, -20)), QColor(Qt::red));
+    COMPARE_PIXEL(screen, device(cursor + QPoint(32, 0)), Backdrop::left());
+    overlay->stop();
+
+    // The lens, 10 points left of the colour boundary, enlarges twice: the
+    // boundary shows 20 points right of the cursor.
+    const QPoint nearBoundary(area.left() + backdrop->middle() - 10, cursor.y());
+    QCursor::setPos(nearBoundary);
+    start(FullScreenWidget::MagnifierMode);
+    const QRect lens(nearBoundary - QPoint(300, 200), QSize(600, 400));
+    QCOMPARE(overlay->lens()->geometry(), lens);
+    const QColor frame(33, 33, 33);
+    WAIT_PIXEL(device(QPoint(lens.left(), nearBoundary.y())), frame);
+    screen = grabScreen();
+    COMPARE_PIXEL(screen, device(nearBoundary + QPoint(15, 0)), Backdrop::left());
+    COMPARE_PIXEL(screen, device(nearBoundary + QPoint(27, 0)), Backdrop::right());
+    COMPARE_PIXEL(screen, device(QPoint(lens.left() - 5, nearBoundary.y())), Backdrop::left());
+    COMPARE_PIXEL(screen, device(QPoint(lens.right() + 5, nearBoundary.y())), Backdrop::right());
 }
 
 QTEST_MAIN(TestGuiPointerEffects)
