@@ -55,22 +55,6 @@ QByteArray loudMinute()
     return block;
 }
 
-bool logIn(CloudSim& sim)
-{
-    const QJsonObject user = sim.control(QStringLiteral("/__sim/users"),
-        QJsonObject {{"phone", QStringLiteral("13912345678")}, {"password", QStringLiteral("secret-1")}});
-    UserVO vo;
-    vo.id = user.value("id").toInt();
-    vo.phone = QStringLiteral("13912345678");
-    vo.name = vo.phone;
-    QFile file(LoginBL::userFilePath());
-    if (vo.id <= 0 || !file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(vo.toJson(true));
-    file.close();
-    return LoginBL::instance()->currentUser() != nullptr;
-}
-
 void recordStopEventLoopGap(benchmark::State& state)
 {
     // No sound server: only the audio written here reaches the flow.
@@ -91,7 +75,7 @@ void recordStopEventLoopGap(benchmark::State& state)
     Configurations::setValue(QLatin1String(ServiceConfig::OssPathStyleKey), true);
     Configurations::setValue(QLatin1String(ServiceConfig::AsrUrlKey), sim.asrUrl());
     Configurations::instance().load();
-    if (!logIn(sim)) {
+    if (sim.signIn(QStringLiteral("13912345678"), QStringLiteral("secret-1")) <= 0) {
         state.SkipWithError("cannot log in");
         return;
     }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "logic/businessLogic/LoginBL.h"
+#include "orm/UserVO.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -176,6 +180,25 @@ public:
         return get(QStringLiteral("/__sim/codes?") + q.toString(QUrl::FullyEncoded))
             .value(QStringLiteral("latest"))
             .toString();
+    }
+
+    // An account on the service that this machine has signed in to, as an
+    // earlier sign-in leaves it: the service gets the user, the user file the
+    // account. The user's id, or 0 when either step failed.
+    qint64 signIn(const QString& phone, const QString& password)
+    {
+        const QJsonObject user
+            = control(QStringLiteral("/__sim/users"), QJsonObject {{"phone", phone}, {"password", password}});
+        UserVO vo;
+        vo.id = user.value(QStringLiteral("id")).toInt();
+        vo.phone = phone;
+        vo.name = phone;
+        QFile file(LoginBL::userFilePath());
+        if (vo.id <= 0 || !file.open(QIODevice::WriteOnly) || file.write(vo.toJson(true)) <= 0)
+            return 0;
+        file.close();
+        const UserVO* current = LoginBL::instance()->currentUser();
+        return current && current->id == vo.id ? vo.id : 0;
     }
 
 private:

@@ -272,20 +272,8 @@ void TestAudioRecordBL::cleanup()
 
 void TestAudioRecordBL::logIn()
 {
-    const QJsonObject user = sim.control(
-        QStringLiteral("/__sim/users"), QJsonObject {{"phone", Phone}, {"password", QStringLiteral("secret-1")}});
-    userId = user.value("id").toInt();
+    userId = sim.signIn(Phone, QStringLiteral("secret-1"));
     QVERIFY(userId > 0);
-    UserVO vo;
-    vo.id = userId;
-    vo.phone = Phone;
-    vo.name = Phone;
-    QFile file(LoginBL::userFilePath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(vo.toJson(true));
-    file.close();
-    QVERIFY(LoginBL::instance()->currentUser());
-    QCOMPARE(LoginBL::instance()->currentUser()->id, userId);
 }
 
 std::unique_ptr<AudioRecordBL> TestAudioRecordBL::newFlow()
