@@ -554,10 +554,14 @@ void MainWindow::upgrade_newVersion(QString version, bool isMandatory, QString t
         auto* layout = new QVBoxLayout(upgradeDialog);
         auto* lbNewVersion = new QLabel(upgradeDialog);
         lbNewVersion->setObjectName(QStringLiteral("lbNewVersion"));
+        // The title and the notes come from the update answer: shown as
+        // written, never as markup.
+        lbNewVersion->setTextFormat(Qt::PlainText);
         layout->addWidget(lbNewVersion);
         auto* lbUpgradeContent = new QLabel(upgradeDialog);
         lbUpgradeContent->setObjectName(QStringLiteral("lbUpgradeContent"));
         lbUpgradeContent->setWordWrap(true);
+        lbUpgradeContent->setTextFormat(Qt::PlainText);
         layout->addWidget(lbUpgradeContent);
         auto* pbDownload = new QProgressBar(upgradeDialog);
         pbDownload->setObjectName(QStringLiteral("pbDownload"));

@@ -35,6 +35,8 @@ NavForm::NavForm(QWidget* parent)
         QPixmap(QStringLiteral(":/logo/logo.png")).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     infoLayout->addWidget(lbLogo2);
     lbUserName = new QLabel(tr("用户: 未登录"), widgetUserInfo);
+    // The name comes from the service: shown as written, never as markup.
+    lbUserName->setTextFormat(Qt::PlainText);
     lbUserName->setObjectName(QStringLiteral("lbUserName"));
     lbUserName->setAlignment(Qt::AlignCenter);
     infoLayout->addWidget(lbUserName);

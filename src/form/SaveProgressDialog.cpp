@@ -16,6 +16,7 @@ SaveProgressDialog::SaveProgressDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     lbMessage = new QLabel(this);
+    lbMessage->setTextFormat(Qt::PlainText);
     lbMessage->setObjectName(QStringLiteral("lbMessage"));
     lbMessage->setAlignment(Qt::AlignCenter);
     lbMessage->setWordWrap(true);

@@ -103,6 +103,8 @@ private slots:
     void trayMenuFollowsTheDownload();
     void saveProgressShowsEachStep();
     void userLineFollowsTheAccount();
+    void outsideTextsShownAsWritten_data();
+    void outsideTextsShownAsWritten();
 };
 
 void TestMainWindow::init()
@@ -289,6 +291,63 @@ void TestMainWindow::userLineFollowsTheAccount()
     QCOMPARE(line->text(), QStringLiteral("用户: 张三"));
     emit LoginBL::instance()->userLogout();
     QCOMPARE(line->text(), QStringLiteral("请登录"));
+}
+
+namespace {
+// True when `label` draws its text exactly as it does once told that the
+// text is plain: no markup was interpreted.
+bool drawnAsWritten(QLabel* label)
+{
+    const QImage shown = label->grab().toImage();
+    const Qt::TextFormat format = label->textFormat();
+    label->setTextFormat(Qt::PlainText);
+    const QImage plain = label->grab().toImage();
+    label->setTextFormat(format);
+    return shown == plain;
+}
+} // namespace
+
+void TestMainWindow::outsideTextsShownAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bold") << "<b>x</b>";
+    QTest::newRow("entity") << "a &lt; b";
+    QTest::newRow("image") << "<img src=\"/dev/null\">";
+    QTest::newRow("table") << "<table><tr><td>1</td><td>2</td></tr></table>";
+}
+
+// Texts from the service (the account's name, the update offer's title and
+// notes) and the save outcome are shown as written, never as markup.
+void TestMainWindow::outsideTextsShownAsWritten()
+{
+    QFETCH(QString, text);
+    TestAppDir appDir;
+    ManualClock clock;
+    MainWindow window;
+
+    UserVO user;
+    user.name = text;
+    emit LoginBL::instance()->userLogin(&user);
+    auto* line = window.navForm()->findChild<QLabel*>("lbUserName");
+    QVERIFY(line);
+    QVERIFY(drawnAsWritten(line));
+    emit LoginBL::instance()->userLogout();
+
+    window.upgrade_newVersion(QStringLiteral("9.9.9"), false, text, text);
+    auto* title = window.findChild<QLabel*>("lbNewVersion");
+    auto* notes = window.findChild<QLabel*>("lbUpgradeContent");
+    QVERIFY(title && notes);
+    QCOMPARE(title->text(), text);
+    QVERIFY(drawnAsWritten(title));
+    QVERIFY(drawnAsWritten(notes));
+
+    AudioRecordVO record;
+    window.SaveRecord_Start(&record);
+    window.SaveRecord_Finish(&record, 1, text);
+    auto* outcome = window.saveProgressDialog()->findChild<QLabel*>();
+    QVERIFY(outcome);
+    QCOMPARE(outcome->text(), text);
+    QVERIFY(drawnAsWritten(outcome));
 }
 
 QTEST_MAIN(TestMainWindow)
