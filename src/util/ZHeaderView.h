@@ -23,5 +23,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Where the box is drawn inside section 0.
+    QRect checkBoxRect(const QRect& sectionRect) const;
+
     bool checked = false;
 };

@@ -52,8 +52,19 @@ public slots:
     void TableWidget_itemDoubleClicked(QTableWidgetItem* item);
 
 private:
+    // Checks the header box when every row is checked, clears it otherwise.
+    void updateHeaderCheck(bool rowChecked);
+    // Copies an edited cell's text into its object when it passes the
+    // column's validation rule (a regular expression the whole text must
+    // match); a refused text is put back to the object's value.
+    void storeEditedText(QTableWidgetItem* edited);
+
     ZHeaderView* header = nullptr;
     const Meta_Class* boundClass = nullptr;
     ColumnConfigs columnConfigs;
     QVector<DataCore*> objects;
+    // Set while rows are filled or the header box sets every row, so that
+    // the resulting item changes are not taken for the user's.
+    bool filling = false;
+    bool settingAll = false;
 };
