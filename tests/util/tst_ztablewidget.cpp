@@ -130,6 +130,7 @@ private slots:
     void checkBoxes_data();
     void checkBoxes();
     void headerSetCheckedIsSilent();
+    void headerPaintsItsBox();
     void itemAt_data();
     void itemAt();
     void clearKeepsColumns();
@@ -517,6 +518,26 @@ void TestZTableWidget::headerSetCheckedIsSilent()
     header.setChecked(false);
     QVERIFY(!header.isChecked());
     QCOMPARE(spy.count(), 0);
+}
+
+void TestZTableWidget::headerPaintsItsBox()
+{
+    std::vector<RowVO> rows {{"a", 1, ""}};
+    std::unique_ptr<ZTableWidget> table = shownTable(rows);
+    QVERIFY(table);
+    ZHeaderView* header = table->checkHeader();
+    const QRect box(header->sectionViewportPosition(0), 0, header->sectionSize(0), header->height());
+    const QRect caption(header->sectionViewportPosition(1), 0, header->sectionSize(1), header->height());
+
+    const QImage cleared = header->grab().toImage();
+    header->setChecked(true);
+    const QImage checked = header->grab().toImage();
+    header->setChecked(false);
+    const QImage clearedAgain = header->grab().toImage();
+
+    QVERIFY(cleared.copy(box) != checked.copy(box));
+    QCOMPARE(cleared.copy(caption), checked.copy(caption));
+    QCOMPARE(clearedAgain, cleared);
 }
 
 void TestZTableWidget::itemAt_data()
