@@ -350,8 +350,10 @@ void TestZTableWidget::setData()
     // The owner supplies the widgets of the "count" column.
     QStringList asked;
     QList<QLabel*> supplied;
+    bool drawnWhileFilling = false;
     connect(&table, &ZTableWidget::Table_ItemWidgetRender, &table,
         [&](DataCore* object, const QString& field, QWidget** widget) {
+            drawnWhileFilling = drawnWhileFilling || table.updatesEnabled();
             const int row = objects.indexOf(object);
             asked.append(QStringLiteral("%1:%2").arg(row).arg(field));
             if (field == QLatin1String("count")) {
@@ -371,6 +373,7 @@ void TestZTableWidget::setData()
         }
     }
     QCOMPARE(asked, expectedAsked);
+    QVERIFY(!drawnWhileFilling);
     QVERIFY(table.updatesEnabled());
     QCOMPARE(table.rowCount(), objects.size());
     QCOMPARE(table.checkedItems(), QVector<DataCore*>());
