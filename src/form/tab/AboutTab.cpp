@@ -7,6 +7,8 @@ AboutTab::AboutTab(QWidget* parent)
     , form(new Ui::AboutTab)
 {
     form->setupUi(this);
+    // The page paints its own (white) background.
+    setAttribute(Qt::WA_StyledBackground, true);
 }
 
 AboutTab::~AboutTab() = default;

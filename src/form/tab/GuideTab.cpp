@@ -7,6 +7,8 @@ GuideTab::GuideTab(QWidget* parent)
     , form(new Ui::GuideTab)
 {
     form->setupUi(this);
+    // The page paints its own (white) background.
+    setAttribute(Qt::WA_StyledBackground, true);
 }
 
 GuideTab::~GuideTab() = default;

@@ -21,6 +21,8 @@ SoftwareSettingTab::SoftwareSettingTab(QWidget* parent)
     , form(new Ui::SoftwareSettingTab)
 {
     form->setupUi(this);
+    // The page paints its own (white) background.
+    setAttribute(Qt::WA_StyledBackground, true);
 
     FormItem* autoStartRow = form->formGroup->addSwitchItem(tr("开机启动"), {});
     autoStartRow->setCutLineVisible(true);
