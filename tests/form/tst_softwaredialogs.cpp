@@ -118,6 +118,7 @@ private slots:
     void stoppingMandatoryUpdate_data();
     void stoppingMandatoryUpdate();
     void downloadMovesTheDialog();
+    void stoppingOptionalUpdate();
     void ignoredOfferSilentAtStartOfferedOnRequest();
 };
 
@@ -399,6 +400,43 @@ void TestSoftwareDialogs::downloadMovesTheDialog()
     emit upgrade->downloadComplete(appDir.filePath(QStringLiteral("/PelmarDesk-3.1.0-amd64.deb")));
     QVERIFY(!window.updateDialog());
     QTRY_VERIFY(!dialog);
+}
+
+// Against the simulator: an optional update stops at once, without a
+// question, and leaves nothing in the download folder.
+void TestSoftwareDialogs::stoppingOptionalUpdate()
+{
+    TestAppDir appDir;
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    CloudSim sim;
+    QVERIFY2(sim.start(), "simulator did not start");
+    Configurations::setValue(QLatin1String(ServiceConfig::UpdateUrlKey), sim.updateUrl());
+    const QString downloads = appDir.path() + QStringLiteral("/downloads");
+    Configurations::setValue(QLatin1String(ServiceConfig::DownloadFolderKey), downloads);
+    sim.control(QStringLiteral("/__sim/update"),
+        QJsonObject {{"offers", QJsonObject {{"Linux", QJsonObject {{"version", "99.2"}}}}},
+            {"installer", QJsonObject {{"size", 16 * 1024 * 40}, {"chunkDelayMs", 50}}}});
+
+    MainWindow window;
+    AppHelper::setMainWidget(&window);
+    QSignalSpy quit(&window, &MainWindow::aboutToQuit);
+    UpgradeHelper::instance()->checkUpdate(false, false);
+    QTRY_VERIFY(window.updateDialog() && window.updateDialog()->isVisible());
+    QPointer<UpgradeDialog> dialog = window.updateDialog();
+    QTest::mouseClick(button(dialog, "btnUpgrade"), Qt::LeftButton);
+    QVERIFY(UpgradeHelper::instance()->isDownloading());
+    auto* bar = dialog->findChild<QProgressBar*>(QStringLiteral("pbDownload"));
+    QTRY_VERIFY(bar->isVisible() && bar->value() > 0);
+
+    BoxAnswer box(QStringLiteral("btnOk"));
+    QTest::mouseClick(button(dialog, "btnStop"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(box.asked, QStringList());
+    QVERIFY(!UpgradeHelper::instance()->isDownloading());
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(quit.size(), 0);
+    QTRY_COMPARE(QDir(downloads).entryList(QDir::Files | QDir::Hidden), QStringList());
+    Configurations::setValue(QLatin1String(ServiceConfig::DownloadFolderKey), QString());
 }
 
 // Against the simulator: an optional offer ignored once is not shown by the
