@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AboutTab</name>
+    <message>
+        <source>关于我们</source>
+        <translation>About Us</translation>
+    </message>
+    <message>
+        <source>了解更多</source>
+        <translation>Learn more</translation>
+    </message>
+</context>
+<context>
     <name>AiSubtitleTab</name>
     <message>
         <source>演讲设置</source>
@@ -134,6 +145,21 @@
     <message>
         <source>飞鼠键切换至: %1 </source>
         <translation>M key switched to: %1 </translation>
+    </message>
+</context>
+<context>
+    <name>GuideTab</name>
+    <message>
+        <source>使用指南</source>
+        <translation>User Guide</translation>
+    </message>
+    <message>
+        <source>技术支持</source>
+        <translation>Technical Support</translation>
+    </message>
+    <message>
+        <source>如果您在使用过程中遇到任何问题，都可以通过二维码咨询我们客服，竭诚为您服务。</source>
+        <translation>If you run into any problem while using the product, scan the QR code to ask our customer service. We are glad to help.</translation>
     </message>
 </context>
 <context>
@@ -402,22 +428,6 @@
         <source>正在保存录音...</source>
         <translation>Saving the recording...</translation>
     </message>
-    <message>
-        <source>软件更新</source>
-        <translation>Software update</translation>
-    </message>
-    <message>
-        <source>立即更新</source>
-        <translation>Update now</translation>
-    </message>
-    <message>
-        <source>隐藏</source>
-        <translation>Hide</translation>
-    </message>
-    <message>
-        <source>发现新版本 %1</source>
-        <translation>New version %1 available</translation>
-    </message>
 </context>
 <context>
     <name>NavForm</name>
@@ -493,6 +503,29 @@
     <message>
         <source>保存录音</source>
         <translation>Saving recording</translation>
+    </message>
+</context>
+<context>
+    <name>SoftwareSettingTab</name>
+    <message>
+        <source>检查更新</source>
+        <translation>Check for Updates</translation>
+    </message>
+    <message>
+        <source>开机启动</source>
+        <translation>Start with the system</translation>
+    </message>
+    <message>
+        <source>界面语言</source>
+        <translation>Interface language</translation>
+    </message>
+    <message>
+        <source>当前版本: %1</source>
+        <translation>Current version: %1</translation>
+    </message>
+    <message>
+        <source>修改生效需要重启程序，是否重启?</source>
+        <translation>The change takes effect after a restart. Restart now?</translation>
     </message>
 </context>
 <context>
@@ -728,6 +761,57 @@
         <source>Volto2</source>
         <translation>Volto2</translation>
     </message>
+    <message>
+        <source>无法重启程序, 请手动重新启动</source>
+        <translation>The program could not be restarted. Please start it again yourself.</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeDialog</name>
+    <message>
+        <source>软件更新</source>
+        <translation>Software Update</translation>
+    </message>
+    <message>
+        <source>发现新版本</source>
+        <translation>New version found</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>立即升级</source>
+        <translation>Upgrade Now</translation>
+    </message>
+    <message>
+        <source>忽略</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>隐藏下载页面</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>停止更新</source>
+        <translation>Stop Update</translation>
+    </message>
+    <message>
+        <source>发现新版本%1</source>
+        <translation>New version found: %1</translation>
+    </message>
+    <message>
+        <source>最新版本有重大升级, 无法忽略, 请更新最新版本</source>
+        <translation>The latest version is a major upgrade and cannot be ignored. Please update.</translation>
+    </message>
+    <message>
+        <source>&lt;font color=&apos;red&apos;&gt;版本有重大更新,&lt;br&gt; 不更新的情况下无法使用!&lt;/font&gt;</source>
+        <translation>&lt;font color=&apos;red&apos;&gt;This is a major update:&lt;br&gt; the program cannot be used without it!&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>最新版本有重大升级, 更新之前无法使用, 请更新最新版本</source>
+        <translation>The latest version is a major upgrade; the program cannot be used before updating. Please update.</translation>
+    </message>
 </context>
 <context>
     <name>UpgradeHelper</name>
@@ -750,6 +834,18 @@
     <message>
         <source>更新的下载地址无效, 已取消下载</source>
         <translation>The download link of the update is not valid, the download was cancelled</translation>
+    </message>
+    <message>
+        <source>下载更新失败, 请稍后再试</source>
+        <translation>The update could not be downloaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>下载的更新包大小不符, 已删除</source>
+        <translation>The downloaded update package has the wrong size and was deleted.</translation>
+    </message>
+    <message>
+        <source>无法保存更新包, 请检查下载文件夹</source>
+        <translation>The update package could not be saved. Please check the download folder.</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include "log/Logger.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QStandardPaths>
 #include <QUrl>
@@ -22,6 +23,8 @@ const char* const ServiceConfig::OssTimeoutKey = "/Oss/TimeoutMs";
 const char* const ServiceConfig::HttpTimeoutKey = "/Network/TimeoutMs";
 const char* const ServiceConfig::ExtraCaFileKey = "/Network/ExtraCaFile";
 const char* const ServiceConfig::DownloadFolderKey = "/Update/DownloadFolder";
+const char* const ServiceConfig::UpdateOsKey = "/Update/OS";
+const char* const ServiceConfig::UpdatePackageKey = "/Update/Package";
 const char* const ServiceConfig::AsrUrlKey = "/Asr/Url";
 const char* const ServiceConfig::AsrAppIdKey = "/Asr/AppId";
 const char* const ServiceConfig::AsrApiKeyKey = "/Asr/ApiKey";
@@ -166,6 +169,23 @@ QString ServiceConfig::downloadFolder()
     if (!configured.isEmpty())
         return configured;
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+QString ServiceConfig::updateOs()
+{
+    return text(UpdateOsKey, "Linux");
+}
+
+QString ServiceConfig::updatePackage()
+{
+    // It becomes part of a file name: nothing but a short plain word.
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{1,16}")));
+    const QString value = text(UpdatePackageKey, "deb");
+    if (plain.match(value).hasMatch())
+        return value;
+    LOG_WARN() << "Configuration" << UpdatePackageKey << "is no plain package kind:" << qUtf8Printable(value)
+               << ", using deb";
+    return QStringLiteral("deb");
 }
 
 QString ServiceConfig::asrUrl()

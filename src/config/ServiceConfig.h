@@ -26,6 +26,8 @@ public:
     static const char* const HttpTimeoutKey;
     static const char* const ExtraCaFileKey;
     static const char* const DownloadFolderKey;
+    static const char* const UpdateOsKey;
+    static const char* const UpdatePackageKey;
     static const char* const AsrUrlKey;
     static const char* const AsrAppIdKey;
     static const char* const AsrApiKeyKey;
@@ -66,6 +68,11 @@ public:
     // Where installers are saved: the configured folder, else the user's
     // download folder.
     static QString downloadFolder();
+    // The platform the update service is asked about ("Linux"), and the kind
+    // of package wanted for it ("deb", also the downloaded file's suffix; a
+    // value that is not a plain word of letters and digits gives "deb").
+    static QString updateOs();
+    static QString updatePackage();
 
     // Speech recognition: the websocket URL (ws:// or wss://) and the account.
     static QString asrUrl();

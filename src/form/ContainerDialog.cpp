@@ -31,9 +31,11 @@ void ContainerDialog::setWidget(QWidget* newPage)
     gridLayout->addWidget(page, 0, 0);
     page->show();
     // The page decides the size: its own when it has one, else what its
-    // layout asks for.
+    // layout asks for; never less than its layout needs (longer translated
+    // texts would be cut off).
     QSize size = page->size();
     if (!page->testAttribute(Qt::WA_Resized))
-        size = page->sizeHint().expandedTo(page->minimumSize());
+        size = page->sizeHint();
+    size = size.expandedTo(page->minimumSize()).expandedTo(page->minimumSizeHint());
     setFixedSize(size);
 }

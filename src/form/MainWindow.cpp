@@ -2,13 +2,18 @@
 
 #include "config/Configurations.h"
 #include "config/DeviceConfigHelper.h"
+#include "form/ContainerDialog.h"
 #include "form/DeviceTabStyle.h"
 #include "form/NavForm.h"
 #include "form/RecordVolumeDialog.h"
 #include "form/SaveProgressDialog.h"
 #include "form/StackedConfigWidget.h"
 #include "form/TopRightPanel.h"
+#include "form/UpgradeDialog.h"
+#include "form/tab/AboutTab.h"
+#include "form/tab/GuideTab.h"
 #include "form/tab/MKeyTab.h"
+#include "form/tab/SoftwareSettingTab.h"
 #include "log/Logger.h"
 #include "logic/businessLogic/AudioRecordBL.h"
 #include "logic/businessLogic/DeviceContext.h"
@@ -26,25 +31,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int ArrivalToastMs = 4000;
 constexpr int RemovalToastMs = 2000;
 constexpr int SaveOutcomeMs = 2000;
-constexpr int InstallerDelayMs = 1000;
 
 // The colour themes' names, for the translation tools: the style menu shows
 // them translated.
@@ -296,18 +297,25 @@ void MainWindow::onOpenMenu()
     const int entry = action->data().toInt();
     if (entry < 0 || entry > 2)
         return;
-    // Each page opens in a dialog of its own, titled like its menu entry.
-    auto* dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("ContainerDialog"));
+    // Each page has one dialog, titled like its menu entry; choosing the entry
+    // again brings that dialog to the front instead of opening a second one.
+    if (QDialog* open = menuDialogs.value(entry)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* dialog = new ContainerDialog(this);
     dialog->setWindowTitle(action->text());
-    auto* layout = new QVBoxLayout(dialog);
-    auto* page = new QLabel(action->text(), dialog);
-    page->setObjectName(entry == 0 ? QStringLiteral("SoftwareSettingTab")
-                                   : (entry == 1 ? QStringLiteral("GuideTab") : QStringLiteral("AboutTab")));
-    page->setAlignment(Qt::AlignCenter);
-    page->setMinimumSize(360, 200);
-    layout->addWidget(page);
+    QWidget* page = nullptr;
+    if (entry == 0)
+        page = new SoftwareSettingTab();
+    else if (entry == 1)
+        page = new GuideTab();
+    else
+        page = new AboutTab();
+    dialog->setWidget(page);
+    menuDialogs.insert(entry, dialog);
     dialog->show();
 }
 
@@ -548,41 +556,13 @@ void MainWindow::upgrade_newVersion(QString version, bool isMandatory, QString t
     if (upgradeDialog && upgradeDialog->isVisible())
         return;
     if (!upgradeDialog) {
-        upgradeDialog = new QDialog(this);
-        upgradeDialog->setObjectName(QStringLiteral("upgradeDialog"));
-        upgradeDialog->setWindowTitle(tr("软件更新"));
-        auto* layout = new QVBoxLayout(upgradeDialog);
-        auto* lbNewVersion = new QLabel(upgradeDialog);
-        lbNewVersion->setObjectName(QStringLiteral("lbNewVersion"));
-        // The title and the notes come from the update answer: shown as
-        // written, never as markup.
-        lbNewVersion->setTextFormat(Qt::PlainText);
-        layout->addWidget(lbNewVersion);
-        auto* lbUpgradeContent = new QLabel(upgradeDialog);
-        lbUpgradeContent->setObjectName(QStringLiteral("lbUpgradeContent"));
-        lbUpgradeContent->setWordWrap(true);
-        lbUpgradeContent->setTextFormat(Qt::PlainText);
-        layout->addWidget(lbUpgradeContent);
-        auto* pbDownload = new QProgressBar(upgradeDialog);
-        pbDownload->setObjectName(QStringLiteral("pbDownload"));
-        pbDownload->setRange(0, 100);
-        pbDownload->setValue(0);
-        layout->addWidget(pbDownload);
-        auto* buttons = new QHBoxLayout();
-        auto* btnUpgrade = new QPushButton(tr("立即更新"), upgradeDialog);
-        btnUpgrade->setObjectName(QStringLiteral("btnUpgrade"));
-        connect(btnUpgrade, &QPushButton::clicked, UpgradeHelper::instance(), &UpgradeHelper::startDownload);
-        buttons->addWidget(btnUpgrade);
-        auto* btnHide = new QPushButton(tr("隐藏"), upgradeDialog);
-        btnHide->setObjectName(QStringLiteral("btnHide"));
-        connect(btnHide, &QPushButton::clicked, upgradeDialog.data(), &QDialog::hide);
-        buttons->addWidget(btnHide);
-        layout->addLayout(buttons);
+        upgradeDialog = new UpgradeDialog(this);
+        upgradeDialog->setQuitHandler([this] { quitApplication(); });
+        // A dismissed offer is not shown again by the tray; the next check
+        // makes a new dialog.
+        connect(upgradeDialog.data(), &QDialog::finished, upgradeDialog.data(), &QObject::deleteLater);
     }
-    upgradeDialog->findChild<QLabel*>(QStringLiteral("lbNewVersion"))
-        ->setText(title.isEmpty() ? tr("发现新版本 %1").arg(version) : title);
-    upgradeDialog->findChild<QLabel*>(QStringLiteral("lbUpgradeContent"))->setText(content);
-    upgradeDialog->findChild<QPushButton*>(QStringLiteral("btnHide"))->setVisible(!isMandatory);
+    upgradeDialog->setOffer(version, isMandatory, title, content);
     upgradeDialog->show();
     upgradeDialog->raise();
 }
@@ -591,10 +571,8 @@ void MainWindow::upgrade_downloadProgress(double percent)
 {
     if (!trayMenu->actions().contains(showProgressAction))
         rebuildTrayMenu(true);
-    if (upgradeDialog) {
-        if (auto* bar = upgradeDialog->findChild<QProgressBar*>(QStringLiteral("pbDownload")))
-            bar->setValue(int(percent * 100));
-    }
+    if (upgradeDialog)
+        upgradeDialog->setProgress(int(percent * 100));
 }
 
 void MainWindow::upgrade_downloadStop(QString message)
@@ -602,20 +580,22 @@ void MainWindow::upgrade_downloadStop(QString message)
     if (!message.isEmpty()) {
         LOG_INFO() << "下载停止:" << qUtf8Printable(message);
     }
-    if (upgradeDialog)
-        upgradeDialog->close();
+    if (upgradeDialog) {
+        upgradeDialog->finish();
+        upgradeDialog = nullptr;
+    }
     rebuildTrayMenu(false);
 }
 
 void MainWindow::upgrade_downloadComplete(QString path)
 {
-    if (upgradeDialog)
-        upgradeDialog->close();
+    if (upgradeDialog) {
+        upgradeDialog->finish();
+        upgradeDialog = nullptr;
+    }
     rebuildTrayMenu(false);
+    // The update helper hands the package to the desktop's installer.
     if (!QFileInfo::exists(path)) {
         LOG_ERROR() << qUtf8Printable(QStringLiteral("下载出错: 找不到文件 ") + path);
-        return;
     }
-    // The installer takes over once the window has settled.
-    Clock::after(InstallerDelayMs, this, [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
 }

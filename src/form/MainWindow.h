@@ -1,5 +1,6 @@
 #pragma once
 
+#include "form/UpgradeDialog.h"
 #include "logic/device/VoltoDefines.h"
 
 #include <QDialog>
@@ -47,7 +48,10 @@ public:
     StackedConfigWidget* devicePage(const QString& key) const;
     // Created on the first save of a recording.
     SaveProgressDialog* saveProgressDialog() const { return progressDialog; }
-    QDialog* updateDialog() const { return upgradeDialog; }
+    UpgradeDialog* updateDialog() const { return upgradeDialog; }
+    // The page dialogs of the main menu (software settings, guide, about),
+    // by menu entry, while they exist.
+    QDialog* menuDialog(int entry) const { return menuDialogs.value(entry); }
 
     // Whether a notification area can hold the tray icon. Without one,
     // closing the window only minimises it, so that the program stays
@@ -132,7 +136,9 @@ private:
     QAction* quitAction = nullptr;
 
     SaveProgressDialog* progressDialog = nullptr;
-    QPointer<QDialog> upgradeDialog;
+    QPointer<UpgradeDialog> upgradeDialog;
+    // One dialog per main-menu entry: opening an entry again raises it.
+    QMap<int, QPointer<QDialog>> menuDialogs;
 
     // The connected devices by identity.
     QMap<QString, DeviceContext*> deviceContexts;

@@ -3,6 +3,7 @@
 #include "form/MainWindow.h"
 #include "log/Logger.h"
 #include "main/AppInit.h"
+#include "main/AppRestart.h"
 #include "main/StartupHelper.h"
 #include "platform/CrashHandler.h"
 #include "platform/InstanceChannel.h"
@@ -32,7 +33,8 @@ int main(int argc, char* argv[])
     Configurations::instance().init();
     qDebug() << "初始化日志和App配置完成...";
 
-    StartupHelper::installTranslators(Configurations::instance().language);
+    const int translators = StartupHelper::installTranslators(Configurations::instance().language);
+    LOG_INFO() << "界面语言:" << qUtf8Printable(Configurations::instance().language) << "已安装翻译:" << translators;
     const bool startHidden = StartupHelper::hasHiddenSwitch(QCoreApplication::arguments());
 
     LOG_INFO() << "开始初始化设备的本地配置...";
@@ -53,14 +55,15 @@ int main(int argc, char* argv[])
 
     SingleInstance instance(QStringLiteral("Volto"));
     InstanceChannel channel(instance.lockPath());
-    if (!instance.tryAcquire()) {
-        // The running copy comes to the front; this one says why it ends.
-        channel.askRunningToShow();
+    // A copy that is ending (a restart) is waited for a moment; a running one
+    // comes to the front, and this one says why it ends.
+    if (!AppRestart::acquireInstance(instance, channel)) {
         QUIMessageBox::showInfo(QCoreApplication::translate("TUI", "程序已经在运行，请不要同时开启两个程序!"));
         return 1;
     }
 
     channel.listen();
+    AppRestart::setInstanceGuards(&instance, &channel);
     QObject::connect(&channel, &InstanceChannel::showRequested, &window, &MainWindow::showAndActivate);
 
     StartupHelper::registerMetaTypes();

@@ -27,6 +27,15 @@ InstanceChannel::~InstanceChannel()
         server->close();
 }
 
+void InstanceChannel::close()
+{
+    if (!server)
+        return;
+    server->close();
+    delete server;
+    server = nullptr;
+}
+
 bool InstanceChannel::listen()
 {
     if (server)

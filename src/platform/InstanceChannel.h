@@ -19,6 +19,10 @@ public:
     // Only for the copy that holds the lock: a socket left behind by a copy
     // that ended without cleaning up is replaced.
     bool listen();
+    // Stops listening and removes the socket (a copy that hands over to a new
+    // one); listen() may open it again.
+    void close();
+    bool isListening() const { return server != nullptr; }
     // From a copy that did not get the lock: asks the running copy to show its
     // window. False when nobody answered.
     bool askRunningToShow() const;

@@ -18,8 +18,16 @@ SingleInstance::SingleInstance(const QString& name)
 
 SingleInstance::~SingleInstance()
 {
-    if (fd >= 0)
-        ::close(fd);
+    release();
+}
+
+void SingleInstance::release()
+{
+    if (fd < 0)
+        return;
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    fd = -1;
 }
 
 bool SingleInstance::tryAcquire()

@@ -14,6 +14,10 @@ public:
     // True when this process now holds the lock; false when another live
     // process holds it.
     bool tryAcquire();
+    // Lets go of the lock (a restart hands it to the new copy); another
+    // process can take it from now on.
+    void release();
+    bool isHeld() const { return fd >= 0; }
     QString lockPath() const { return path; }
 
 private:

@@ -333,11 +333,11 @@ void TestMainWindow::outsideTextsShownAsWritten()
     QVERIFY(drawnAsWritten(line));
     emit LoginBL::instance()->userLogout();
 
-    window.upgrade_newVersion(QStringLiteral("9.9.9"), false, text, text);
+    window.upgrade_newVersion(text, false, text, text);
     auto* title = window.findChild<QLabel*>("lbNewVersion");
     auto* notes = window.findChild<QLabel*>("lbUpgradeContent");
     QVERIFY(title && notes);
-    QCOMPARE(title->text(), text);
+    QCOMPARE(title->text(), QStringLiteral("发现新版本") + text);
     QVERIFY(drawnAsWritten(title));
     QVERIFY(drawnAsWritten(notes));
 

@@ -30,6 +30,22 @@ private slots:
         QCOMPARE(shown.count(), 1);
     }
 
+    // A copy that hands over to a new one stops answering, and can listen
+    // again if the new one could not be started.
+    void closedChannelDoesNotAnswer()
+    {
+        InstanceChannel running(dir.filePath("Volto.lock"));
+        QVERIFY(running.listen());
+        running.close();
+        QVERIFY(!running.isListening());
+        const InstanceChannel later(dir.filePath("Volto.lock"));
+        QVERIFY(!later.askRunningToShow());
+        QVERIFY(running.listen());
+        QSignalSpy shown(&running, &InstanceChannel::showRequested);
+        QVERIFY(later.askRunningToShow());
+        QVERIFY(shown.wait(5000));
+    }
+
     void nobodyListening()
     {
         const InstanceChannel later(dir.filePath("Volto.lock"));

@@ -80,6 +80,16 @@ void TestSingleInstance::secondCopyInOneProcess()
     QVERIFY(!second.tryAcquire());
     first.reset();
     QVERIFY(second.tryAcquire());
+    // Let go while the process lives on (a restart hands it over), it can be
+    // taken by another and later taken back.
+    second.release();
+    QVERIFY(!second.isHeld());
+    SingleInstance third(lockName);
+    QVERIFY(third.tryAcquire());
+    QVERIFY(!second.tryAcquire());
+    third.release();
+    QVERIFY(second.tryAcquire());
+    QVERIFY(second.isHeld());
 }
 
 void TestSingleInstance::killedHolderReleasesTheLock()

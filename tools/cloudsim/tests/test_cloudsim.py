@@ -314,6 +314,39 @@ class UpdateTest(SimTestCase):
         self.assertTrue(offer["url"].endswith("/download/PelmarDesk-2.0.10.exe"))
         self.assertEqual(self.check("1.0", {"action": "x", "appid": "Fnujp-Fkqooq-Azucsc"})["code"], 400)
 
+    def test_offers_per_platform(self):
+        linux = {"action": "checkVersion", "appid": "Fnujp-Fkqooq-Azucsc", "appVersion": "1.0", "OS": "Linux",
+                 "package": "deb", "arch": "arm64"}
+        self.sim.control("/__sim/update", {"offer": {"version": "2.0"},
+                                           "offers": {"Linux": {"version": "3.0", "is_mandatory": True},
+                                                      "Darwin": None}})
+        offer = self.check("1.0", linux)
+        self.assertEqual((offer["code"], offer["version"], offer["is_mandatory"]), (101, "3.0", True))
+        self.assertTrue(offer["url"].endswith("/download/pelmardesk_3.0_arm64.deb"), offer["url"])
+        self.assertNotIn("size", offer)
+        windows = self.check("1.0")
+        self.assertEqual(windows["version"], "2.0")
+        self.assertTrue(windows["url"].endswith("/download/PelmarDesk-2.0.exe"))
+        self.assertEqual(self.check("1.0", dict(linux, OS="Darwin"))["code"], 100)
+        self.assertEqual(self.check("3.0", dict(linux, appVersion="3.0"))["code"], 100)
+        # a Linux request without package or machine gets the usual .deb
+        bare = {k: v for k, v in linux.items() if k not in ("package", "arch")}
+        self.assertTrue(self.check("1.0", bare)["url"].endswith("/download/pelmardesk_3.0_amd64.deb"))
+        status = self.sim.request("POST", "/__sim/update", json.dumps({"offers": {"Linux": {"title": "x"}}}),
+                                  {"Content-Type": "application/json"})[0]
+        self.assertEqual(status, 400)
+
+    def test_forced_offer_and_its_size(self):
+        linux = {"action": "checkVersion", "appid": "Fnujp-Fkqooq-Azucsc", "appVersion": "9.0", "OS": "Linux"}
+        self.sim.control("/__sim/update", {"installer": {"size": 1234},
+                                           "offers": {"Linux": {"version": "../x 1", "force": True,
+                                                                "size": "installer"}}})
+        offer = self.check("9.0", linux)
+        self.assertEqual((offer["code"], offer["version"], offer["size"]), (101, "../x 1", 1234))
+        self.assertTrue(offer["url"].endswith("/download/pelmardesk_..%2Fx%201_amd64.deb"), offer["url"])
+        self.sim.control("/__sim/update", {"offers": {"Linux": {"version": "9.1", "size": 10}}})
+        self.assertEqual(self.check("9.0", linux)["size"], 10)
+
     def test_installer_with_and_without_length(self):
         self.sim.control("/__sim/update", {"installer": {"size": 100000}})
         status, headers, body = self.sim.request("GET", "/download/PelmarDesk-2.exe")
