@@ -1,5 +1,6 @@
 #include "main/AppRestart.h"
 
+#include "config/DeviceConfigHelper.h"
 #include "log/Logger.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SingleInstance.h"
@@ -106,6 +107,12 @@ qint64 AppRestart::startNewInstance(const QString& program)
 bool AppRestart::restart(const std::function<void()>& quit)
 {
     LOG_INFO() << "重启程序";
+    // The new copy reads the remotes' settings as it starts: they are written
+    // now, not only on the way out of this copy, which ends after the new one
+    // has started. Writing them again on the way out changes nothing.
+    if (!DeviceConfigHelper::saveAll()) {
+        LOG_WARN() << "重启前有设备设置没有保存";
+    }
     if (startNewInstance(QCoreApplication::applicationFilePath()) == 0) {
         QUIMessageBox::showError(QCoreApplication::translate("TUI", "无法重启程序, 请手动重新启动"));
         return false;

@@ -8,6 +8,8 @@
 #include "common/ManualClock.h"
 #include "common/TestAppDir.h"
 #include "config/Configurations.h"
+#include "config/DeviceConfigHelper.h"
+#include "config/LasserControlSetting.h"
 #include "config/ServiceConfig.h"
 #include "form/ContainerDialog.h"
 #include "form/MainWindow.h"
@@ -29,6 +31,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -205,9 +209,18 @@ void TestSoftwareDialogs::languageSwitch()
     MainWindow window;
     AppHelper::setMainWidget(&window);
     QSignalSpy quit(&window, &MainWindow::aboutToQuit);
+    // A remote's setting changed in this run: the new copy must find it in
+    // the settings file when it starts, not only after this copy has ended.
+    DeviceConfigHelper::clear();
+    const QString remote = QStringLiteral("Remote-1");
+    DeviceConfigHelper::getSetting(remote)->mKey_cursorRadius = 77;
+    const QString settingFile = DeviceConfigHelper::settingFile(remote);
+    auto forgetRemote = qScopeGuard([] { DeviceConfigHelper::clear(); });
     QStringList launched;
-    AppRestart::setLauncher([&launched](const QString& program, qint64* pid) {
+    QByteArray settingsAtLaunch;
+    AppRestart::setLauncher([&](const QString& program, qint64* pid) {
         launched << program;
+        settingsAtLaunch = readFile(settingFile);
         *pid = 4242;
         return true;
     });
@@ -241,6 +254,11 @@ void TestSoftwareDialogs::languageSwitch()
     }
     QCOMPARE(launched, restarted ? QStringList({QCoreApplication::applicationFilePath()}) : QStringList());
     QCOMPARE(quit.size(), restarted ? 1 : 0);
+    if (restarted) {
+        const QJsonObject saved = QJsonDocument::fromJson(settingsAtLaunch).object();
+        QVERIFY2(!saved.isEmpty(), qPrintable(settingFile));
+        QCOMPARE(saved.value(QStringLiteral("mKey_cursorRadius")).toVariant().toInt(), 77);
+    }
     Configurations::instance().language = QStringLiteral("zh");
     settleQuit();
 }
