@@ -447,6 +447,21 @@
     </message>
 </context>
 <context>
+    <name>PageNavigator</name>
+    <message>
+        <source>前往</source>
+        <translation>Go to</translation>
+    </message>
+    <message>
+        <source>页</source>
+        <translation>page</translation>
+    </message>
+    <message>
+        <source>共%1条</source>
+        <translation>%1 in total</translation>
+    </message>
+</context>
+<context>
     <name>QUIMessageBox</name>
     <message>
         <source>确定</source>

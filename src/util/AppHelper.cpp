@@ -8,6 +8,8 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -165,6 +167,77 @@ QString AppHelper::trimLeadingPunctuation(const QString& text)
 bool AppHelper::isPagingField(const QString& name)
 {
     return QStringLiteral("fromNe,pageIndex,pageSize,totalCount,pageCount,paged").contains(name);
+}
+
+QString AppHelper::tableConfigPath(const QString& className)
+{
+    const QString relative = QStringLiteral("config/uiConfig/table/%1.xml").arg(className);
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QString inExeDir = QDir(exeDir).filePath(relative);
+    const QStringList candidates {
+        QDir(appDir()).filePath(relative),
+        inExeDir,
+        QDir(exeDir).filePath(QStringLiteral("../share/pelmardesk/") + relative),
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo::exists(candidate))
+            return QDir::cleanPath(candidate);
+    }
+    const QString shared
+        = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("pelmardesk/") + relative);
+    return shared.isEmpty() ? inExeDir : shared;
+}
+
+void AppHelper::loadDataConfig(const QString& fileName, const QString& layoutName, ColumnConfigs& columns)
+{
+    const QString path = tableConfigPath(fileName);
+    QFile file(path);
+    if (!file.exists()) {
+        LOG_WARN() << "UI配置文件不存在:" << qUtf8Printable(path);
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        LOG_WARN() << "UI配置读取失败:" << qUtf8Printable(path) << qUtf8Printable(file.errorString());
+        return;
+    }
+
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(&file, &message, &line, &column)) {
+        const QString text
+            = QStringLiteral("Error: Parse error occur when parse xml file %1 at line %2 column %3, error str %4")
+                  .arg(path)
+                  .arg(line)
+                  .arg(column)
+                  .arg(message);
+        LOG_WARN() << qUtf8Printable(text);
+        return;
+    }
+
+    bool matched = false;
+    const QDomElement root = document.documentElement();
+    for (QDomElement layout = root.firstChildElement(); !layout.isNull(); layout = layout.nextSiblingElement()) {
+        if (!layoutName.isEmpty()
+            && layout.attribute(QStringLiteral("Name")).compare(layoutName, Qt::CaseInsensitive) != 0)
+            continue;
+        matched = true;
+        for (QDomElement item = layout.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
+            ColumnConfig config;
+            config.fieldName = item.attribute(QStringLiteral("FieldName"));
+            config.displayName = item.attribute(QStringLiteral("FieldDisplayName"));
+            config.validation = item.attribute(QStringLiteral("Validation"));
+            config.editable = item.attribute(QStringLiteral("Edited")).toUpper() == QLatin1String("TRUE");
+            config.width = item.attribute(QStringLiteral("Width")).toInt();
+            columns.append(config);
+        }
+    }
+    if (!matched) {
+        LOG_WARN() << "AppHelper::loadDataConfig"
+                   << "() -"
+                   << qUtf8Printable(QStringLiteral("No finding the specified columns from XML %1").arg(path));
+    }
 }
 
 QWidget* AppHelper::mainWidget()

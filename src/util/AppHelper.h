@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/ColumnConfig.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPointer>
@@ -45,6 +47,19 @@ public:
     static QString valueOf(const QString& text, const QString& key);
     static QString trimLeadingPunctuation(const QString& text);
     static bool isPagingField(const QString& name);
+
+    // The table configuration file of a data class,
+    // "config/uiConfig/table/<className>.xml", from the first of these folders
+    // that has it: the application directory, the executable's folder, the
+    // shared data folder of an install beside it (../share/pelmardesk) and
+    // the system's data folders ("pelmardesk/..."). When none has it, the path
+    // in the executable's folder.
+    static QString tableConfigPath(const QString& className);
+    // Appends the columns of every layout of the class's table configuration
+    // whose "Name" equals `layoutName` ignoring case (every layout when the
+    // name is empty). A missing, unreadable or malformed file adds nothing and
+    // is logged.
+    static void loadDataConfig(const QString& fileName, const QString& layoutName, ColumnConfigs& columns);
 
     static QWidget* mainWidget();
     static void setMainWidget(QWidget* widget);

@@ -3,8 +3,11 @@
 #include "util/AppHelper.h"
 #include "util/JsonHelper.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestAppHelper : public QObject
@@ -162,6 +165,63 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("two"));
         QVERIFY(!AppHelper::writeTextFile(dir.filePath(QStringLiteral("/missing/dir/x.txt")), "x"));
+    }
+
+    void tableConfigPath_data()
+    {
+        // The places holding the file: a = application directory,
+        // e = the executable's folder, s = ../share/pelmardesk beside it,
+        // g = the system's data folder.
+        QTest::addColumn<QString>("holders");
+        QTest::addColumn<bool>("appDirSet");
+        QTest::addColumn<QString>("expected"); // a place letter
+
+        QTest::newRow("everywhere") << "aesg" << true << "a";
+        QTest::newRow("application directory and system data") << "ag" << true << "a";
+        QTest::newRow("beside the executable first") << "esg" << true << "e";
+        QTest::newRow("installed beside the executable") << "sg" << true << "s";
+        QTest::newRow("system data only") << "g" << true << "g";
+        QTest::newRow("nowhere names the executable's folder") << "" << true << "e";
+        QTest::newRow("no application directory set") << "aesg" << false << "e";
+        QTest::newRow("unset directory is not consulted") << "ag" << false << "g";
+        QTest::newRow("unset and nowhere") << "a" << false << "e";
+    }
+
+    void tableConfigPath()
+    {
+        QFETCH(QString, holders);
+        QFETCH(bool, appDirSet);
+        QFETCH(QString, expected);
+
+        TestAppDir dir;
+        if (!appDirSet)
+            qunsetenv(AppHelper::AppDirEnv);
+        const QString relative = QStringLiteral("config/uiConfig/table/TstLookupVO.xml");
+        const QString exeDir = QCoreApplication::applicationDirPath();
+        const QString genericDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QVERIFY(!genericDir.isEmpty());
+        const QMap<QChar, QString> places {
+            {QLatin1Char('a'), QDir::cleanPath(dir.path() + QLatin1Char('/') + relative)},
+            {QLatin1Char('e'), QDir::cleanPath(exeDir + QLatin1Char('/') + relative)},
+            {QLatin1Char('s'), QDir::cleanPath(exeDir + QStringLiteral("/../share/pelmardesk/") + relative)},
+            {QLatin1Char('g'), QDir::cleanPath(genericDir + QStringLiteral("/pelmardesk/") + relative)},
+        };
+        // Files made outside the temporary folder are removed again.
+        QStringList made;
+        auto removeMade = qScopeGuard([&made] {
+            for (const QString& path : qAsConst(made))
+                QFile::remove(path);
+        });
+        for (const QChar place : holders) {
+            const QString path = places.value(place);
+            QVERIFY(!QFileInfo::exists(path));
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(AppHelper::writeTextFile(path, "<T/>"));
+            made.append(path);
+        }
+
+        QCOMPARE(
+            QDir::cleanPath(AppHelper::tableConfigPath(QStringLiteral("TstLookupVO"))), places.value(expected.at(0)));
     }
 
     void jsonParse_data()
