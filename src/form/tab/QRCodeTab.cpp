@@ -144,7 +144,7 @@ void QRCodeTab::btnRecreate_clicked()
             self->form->btnRecreate->setEnabled(true);
             self->shown = renewed;
             self->showPage();
-            emit self->recordRenewed(renewed);
+            emit self->recordRenewed(renewed.id);
         })
         ->fail([self, renewed](const HttpRequest::Response& response, int code) {
             if (!self)

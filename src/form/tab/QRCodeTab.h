@@ -53,7 +53,7 @@ public slots:
 
 signals:
     // The record's link was renewed and stored.
-    void recordRenewed(const AudioRecordVO& record);
+    void recordRenewed(qint64 id);
 
 private:
     void showPage();
