@@ -38,8 +38,8 @@ QString serviceAnswer(int count)
             {"status", ""}, {"translatedText", QStringLiteral("Recognised text of recording %1.").arg(i)},
             {"recordTime", "2025-01-01 00:00:00"}, {"duration", QString::number(random.bounded(7200))},
             {"createTime", created},
-            {"attr1", QStringLiteral("https://pelmardesk-win.oss-cn-hangzhou.aliyuncs.com/") + name},
-            {"attr2", "9"}, {"ossPath", ""}, {"recordTitle", QStringLiteral("录音 %1").arg(i)}});
+            {"attr1", QStringLiteral("https://pelmardesk-win.oss-cn-hangzhou.aliyuncs.com/") + name}, {"attr2", "9"},
+            {"ossPath", ""}, {"recordTitle", QStringLiteral("录音 %1").arg(i)}});
     }
     const QJsonObject envelope {{"status", 200}, {"msg", "成功"}, {"rc", "0"}, {"data", records}};
     return QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
@@ -63,9 +63,8 @@ void recordList(benchmark::State& state)
     RecordTab tab;
     for (auto _ : state) {
         HttpRequest::ArrayInterceptor<AudioRecordVO> interceptor;
-        interceptor.success([&tab](const HttpRequest::Response&, QVector<AudioRecordVO>& records) {
-            tab.showRecords(records);
-        });
+        interceptor.success(
+            [&tab](const HttpRequest::Response&, QVector<AudioRecordVO>& records) { tab.showRecords(records); });
         interceptor.onSuccess(body);
         if (tab.table()->rowCount() != RecordTab::PageSize || tab.sortedRecords().size() != state.range(0)) {
             state.SkipWithError("the first page was not shown");
@@ -74,11 +73,7 @@ void recordList(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(recordList)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(recordList)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 } // namespace
 

@@ -225,10 +225,26 @@ void RecordTab::loadRecord()
 
 void RecordTab::showRecords(const QVector<AudioRecordVO>& loaded)
 {
+    // The display fields are computed for the page shown (pageChanged): a
+    // local time per record costs a time-zone lookup, too much for thousands
+    // of records at once.
     records = loaded;
-    AudioRecordVO::fillDisplayFields(records);
     refreshWaiting();
     rebuild();
+}
+
+void RecordTab::fillDisplayFields(const QVector<DataCore*>& shown)
+{
+    QVector<AudioRecordVO> page;
+    page.reserve(shown.size());
+    for (DataCore* record : shown)
+        page.append(*static_cast<AudioRecordVO*>(record));
+    AudioRecordVO::fillDisplayFields(page);
+    for (int i = 0; i < shown.size(); ++i) {
+        auto* record = static_cast<AudioRecordVO*>(shown.at(i));
+        record->createTimeStr = page.at(i).createTimeStr;
+        record->durationStr = page.at(i).durationStr;
+    }
 }
 
 void RecordTab::refreshWaiting()
@@ -248,7 +264,6 @@ void RecordTab::refreshWaiting()
         waiting.append(record);
         waitingFiles.append(entry.wavPath);
     }
-    AudioRecordVO::fillDisplayFields(waiting);
 }
 
 void RecordTab::rebuild()
@@ -276,7 +291,9 @@ void RecordTab::rebuild()
 void RecordTab::pageChanged(int currentPage)
 {
     const int page = qMax(currentPage, 1);
-    recordTable->setData(sorted.mid((page - 1) * PageSize, PageSize));
+    const QVector<DataCore*> shown = sorted.mid((page - 1) * PageSize, PageSize);
+    fillDisplayFields(shown);
+    recordTable->setData(shown);
     for (int row = 0; row < recordTable->rowCount(); ++row) {
         if (!isWaiting(recordTable->itemAt(row)))
             continue;

@@ -50,8 +50,8 @@ public:
     // replaced.
     std::function<QString(QWidget*, const QString&, const QString&)> chooseFolder;
 
-    // Shows records as the service listed them: display fields, the
-    // waiting recordings added, newest first, a new pager on page 1.
+    // Shows records as the service listed them: the waiting recordings
+    // added, newest first, a new pager on page 1.
     void showRecords(const QVector<AudioRecordVO>& loaded);
 
     // The rows in display order (service records and waiting ones).
@@ -97,6 +97,8 @@ protected:
 private:
     void table_cellClicked(QTableWidgetItem* item);
     void rebuild();
+    // Computes the display fields of the records about to be shown.
+    static void fillDisplayFields(const QVector<DataCore*>& shown);
     void refreshWaiting();
     void placeShareDialog(const QPoint& at);
     // The checked rows' records that the service holds.
