@@ -100,8 +100,9 @@ private slots:
 
         QWidget window;
         window.resize(760, 720);
-        window.setObjectName(QStringLiteral("window"));
-        window.setStyleSheet(QStringLiteral("QWidget#window { background-color: #F5F6F8; }"));
+        // Hosted as the main window hosts its pages: a grey background for
+        // everything inside, unless the page says otherwise.
+        window.setStyleSheet(QStringLiteral("background-color: rgb(243, 243, 243);"));
         auto* tab = new RecordTab(&window);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(tab);
@@ -123,7 +124,11 @@ private slots:
         QWidget* cell = tab->table()->cellWidget(0, tab->table()->columnCount() - 1);
         QVERIFY(cell);
         QCOMPARE(cell->findChild<QLabel*>(QStringLiteral("lbNotUploaded"))->text(), notUploaded);
-        QVERIFY(savePicture(window.grab().toImage(), language + QStringLiteral("-list")));
+        const QImage list = window.grab().toImage();
+        QVERIFY(savePicture(list, language + QStringLiteral("-list")));
+        // The table and the pager stand on white, not on the page's grey.
+        const QPoint pager = tab->pageNavigator()->mapTo(&window, QPoint(2, 2));
+        QCOMPARE(list.pixelColor(pager), QColor(Qt::white));
 
         tab->table()->item(2, 0)->setCheckState(Qt::Checked);
         QVERIFY(tab->findChild<QLabel*>(QStringLiteral("lbDeleteChecked"))->isVisible());
@@ -145,7 +150,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tab->qrCodeTab()->currentPage(), int(QRCodeTab::ExpiredPage), 10000);
         QCOMPARE(tab->qrCodeTab()->findChild<QPushButton*>(QStringLiteral("btnRecreate"))->text(),
             language == QLatin1String("en") ? QStringLiteral("Regenerate") : QStringLiteral("重新生成"));
-        QVERIFY(savePicture(tab->shareDialog()->grab().toImage(), language + QStringLiteral("-share-expired")));
+        const QImage expired = tab->shareDialog()->grab().toImage();
+        QVERIFY(savePicture(expired, language + QStringLiteral("-share-expired")));
+        // The pop-up is white, whatever the page around it.
+        for (const QPoint& at : {QPoint(3, 3), QPoint(30, 30), QPoint(expired.width() / 2, 20)})
+            QCOMPARE(expired.pixelColor(at), QColor(Qt::white));
         tab->shareDialog()->hide();
         tab->setContext(nullptr);
         Configurations::instance().language = QStringLiteral("zh");

@@ -922,6 +922,15 @@ void TestRecordTab::logoutEmptiesTheList()
     sim.control(QStringLiteral("/__sim/requests/clear"));
     tab->loadRecord();
     QCOMPARE(requestsTo(QStringLiteral("/api/getRecords.json")).size(), 0);
+
+    // Logging in again lists them again.
+    QSignalSpy loaded(tab.get(), &RecordTab::recordsLoaded);
+    bool done = false;
+    LoginBL::instance()->login(Phone, Password, QString(), [&done](const QString&, int) { done = true; });
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(done);
+    QCOMPARE(tab->table()->rowCount(), 2);
+    QVERIFY(tab->pageNavigator());
 }
 
 void TestRecordTab::serialNumberOfTheRemote()
