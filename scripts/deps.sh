@@ -10,7 +10,7 @@ build=(cmake ninja-build g++ pkg-config ccache clang-format
 run=(fonts-noto-cjk libqt5multimedia5-plugins libqt5svg5 qtwayland5
      xvfb xauth openbox xcompmgr trayer dbus dbus-x11 x11-utils)
 test=(python3 python3-aiohttp desktop-file-utils pulseaudio pulseaudio-utils
-      sox libsox-fmt-all espeak-ng xdotool imagemagick openssl
+      sox libsox-fmt-all espeak-ng xdotool imagemagick openssl zbar-tools
       "${run[@]}")
 fuzz=(clang libclang-rt-14-dev)
 

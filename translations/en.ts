@@ -472,6 +472,21 @@
     </message>
 </context>
 <context>
+    <name>QRCodeTab</name>
+    <message>
+        <source>二维码已经过期</source>
+        <translation>The QR code has expired</translation>
+    </message>
+    <message>
+        <source>重新生成</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message>
+        <source>分享码有效期更新失败!</source>
+        <translation>The share code could not be renewed!</translation>
+    </message>
+</context>
+<context>
     <name>QUIMessageBox</name>
     <message>
         <source>确定</source>
@@ -496,6 +511,93 @@
     <message>
         <source>   对话框%1秒内会关闭</source>
         <translation>   Closes in %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>RecordTab</name>
+    <message>
+        <source>设备信息</source>
+        <translation>Device information</translation>
+    </message>
+    <message>
+        <source>SN序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>录音记录</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>保存路径</source>
+        <translation>Save folder</translation>
+    </message>
+    <message>
+        <source>默认保存路径</source>
+        <translation>Default save folder</translation>
+    </message>
+    <message>
+        <source>更改路径</source>
+        <translation>Change folder</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>删除选中记录</source>
+        <translation>Delete checked records</translation>
+    </message>
+    <message>
+        <source>复制成功</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>获取录音记录失败!</source>
+        <translation>Failed to get the recordings!</translation>
+    </message>
+    <message>
+        <source>未上传</source>
+        <translation>Not uploaded</translation>
+    </message>
+    <message>
+        <source>分享</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>获取二维码失败!</source>
+        <translation>Failed to get the QR code!</translation>
+    </message>
+    <message>
+        <source>删除成功! </source>
+        <translation>Deleted! </translation>
+    </message>
+    <message>
+        <source>删除失败: %1</source>
+        <translation>Delete failed: %1</translation>
+    </message>
+    <message>
+        <source>本地文件和云端都没有没有找到音频!</source>
+        <translation>The audio was found neither on this computer nor in the cloud!</translation>
+    </message>
+    <message>
+        <source>是否删除记录!</source>
+        <translation>Delete the records?</translation>
+    </message>
+    <message>
+        <source>删除成功!</source>
+        <translation>Deleted!</translation>
+    </message>
+    <message>
+        <source>默认路径</source>
+        <translation>Default folder</translation>
     </message>
 </context>
 <context>

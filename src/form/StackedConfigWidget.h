@@ -5,6 +5,7 @@
 class AiSubtitleTab;
 class MKeyTab;
 class QStackedWidget;
+class RecordTab;
 class VoiceTab;
 struct DeviceContext;
 
@@ -21,6 +22,7 @@ public:
     VoiceTab* voiceTab() const { return voice; }
     AiSubtitleTab* aiSubtitleTab() const { return subtitles; }
     MKeyTab* mKeyTab() const { return mKey; }
+    RecordTab* recordTab() const { return records; }
 
 public slots:
     // Shows page index (0 to 3); other values are ignored.
@@ -32,4 +34,5 @@ private:
     VoiceTab* voice = nullptr;
     AiSubtitleTab* subtitles = nullptr;
     MKeyTab* mKey = nullptr;
+    RecordTab* records = nullptr;
 };

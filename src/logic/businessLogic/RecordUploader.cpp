@@ -97,6 +97,29 @@ int RecordUploader::pendingCount() const
     return QDir(pendingFolder()).entryList({QStringLiteral("*.json")}, QDir::Files).size();
 }
 
+QVector<RecordUploader::PendingRecord> RecordUploader::pendingRecords() const
+{
+    QVector<PendingRecord> records;
+    const QDir folder(pendingFolder());
+    const QStringList names = folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        QFile file(folder.filePath(name));
+        if (file.size() > MaxPendingFileBytes || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(file.read(MaxPendingFileBytes)).object();
+        const QJsonValue record = object.value(QLatin1String("record"));
+        const QString wavPath = object.value(QLatin1String("wavPath")).toString();
+        if (!record.isObject() || wavPath.isEmpty())
+            continue;
+        PendingRecord pending;
+        pending.record.fromJson(record.toObject());
+        pending.wavPath = wavPath;
+        pending.queuedAt = QDateTime::fromString(object.value(QLatin1String("queuedAt")).toString(), Qt::ISODateWithMs);
+        records.append(pending);
+    }
+    return records;
+}
+
 int RecordUploader::scheduledRetryMs() const
 {
     return retryTimer ? scheduledMs : 0;
@@ -504,6 +527,8 @@ void RecordUploader::finish(const JobPtr& job, Outcome outcome, const QString& r
                       .arg(job->queueError, wav);
         break;
     }
+    if (outcome == Submitted)
+        emit recordSubmitted(job->record);
     if (job->done) {
         auto done = job->done;
         deliver(job->context, [done, outcome, message] { done(outcome, message); });

@@ -2,12 +2,14 @@
 
 #include "orm/AudioRecordVO.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -33,6 +35,15 @@ public:
     enum Stage { Uploading, Submitting };
     enum Outcome { Submitted, Queued, Failed };
 
+    // A record waiting in the queue: its fields, its WAV file (absolute) and
+    // when it was queued.
+    struct PendingRecord
+    {
+        AudioRecordVO record;
+        QString wavPath;
+        QDateTime queuedAt;
+    };
+
     // The program's instance, created on first use.
     static RecordUploader* instance();
     explicit RecordUploader(QObject* parent = nullptr);
@@ -57,6 +68,9 @@ public:
     void retryPending();
     // Records waiting in the queue (including those being tried right now).
     int pendingCount() const;
+    // The readable records of the queue, in the order of their files' names.
+    // Unreadable files are left out (a retry sets them aside).
+    QVector<PendingRecord> pendingRecords() const;
     // The queue's folder: "<record folder>/pending" unless set otherwise.
     QString pendingFolder() const;
     // Puts the queue elsewhere; an empty path restores the default.
@@ -74,6 +88,8 @@ public:
 
 signals:
     void pendingChanged(int count);
+    // A record reached the service (from a first attempt or from the queue).
+    void recordSubmitted(const AudioRecordVO& record);
 
 private:
     struct Job;

@@ -304,9 +304,14 @@ def register(app, vendor):
 
     async def add_record(request):
         knobs = await request.json()
-        record = {k: str(knobs.get(k, "")) for k in RECORD_STRINGS}
+        if knobs.get("raw"):
+            # A hostile service: the members exactly as given (any JSON type,
+            # any extra member), only the owner and the id are the store's.
+            record = {k: v for k, v in knobs.items() if k not in ("raw", "id", "userid")}
+        else:
+            record = {k: str(knobs.get(k, "")) for k in RECORD_STRINGS}
+            record["createTime"] = int(knobs.get("createTime", int(clock.now() * 1000)))
         record["userid"] = int(knobs.get("userid", 0))
-        record["createTime"] = int(knobs.get("createTime", int(clock.now() * 1000)))
         return web.json_response(vendor.store.save_record(record))
 
     async def records(request):

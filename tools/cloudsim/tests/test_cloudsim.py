@@ -240,6 +240,19 @@ class VendorTest(SimTestCase):
                                            {"Content-Type": "application/json;charset=utf-8"})
         return json.loads(body)
 
+    def test_raw_records_keep_their_members(self):
+        uid = self.sim.control("/__sim/users", {"phone": self.PHONE, "password": "p"})["id"]
+        hostile = {"raw": True, "userid": uid, "filepath": ["/etc/passwd"], "attr1": {"href": "file:///"},
+                   "createTime": "yesterday", "extra": None}
+        stored = self.sim.control("/__sim/records", hostile)
+        listing = self.sim.form("getRecords.json", userid=str(uid))["data"]
+        self.assertEqual(len(listing), 1)
+        self.assertEqual(listing[0]["id"], stored["id"])
+        for key in ("filepath", "attr1", "createTime", "extra"):
+            self.assertEqual(listing[0][key], hostile[key], key)
+        self.assertNotIn("raw", listing[0])
+        self.assertNotIn("filename", listing[0])
+
     def test_records_save_list_share_delete(self):
         user = self.register_phone()
         uid = str(user["id"])
