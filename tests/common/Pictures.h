@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/Configurations.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -16,7 +18,11 @@ class PictureLanguage
 {
 public:
     explicit PictureLanguage(const QString& language)
+        : previousLanguage(Configurations::instance().language)
     {
+        // Pages that choose by the configured language (table layouts) follow
+        // the pictures' language too.
+        Configurations::instance().language = language;
         if (language != QLatin1String("en"))
             return;
         loaded = translator.load(QStringLiteral(":/resource/translations/en.qm"))
@@ -24,7 +30,11 @@ public:
         installed = loaded;
         failed = !loaded;
     }
-    ~PictureLanguage() { remove(); }
+    ~PictureLanguage()
+    {
+        remove();
+        Configurations::instance().language = previousLanguage;
+    }
     bool ok() const { return !failed; }
     // Texts set from here on are Chinese again.
     void remove()
@@ -35,6 +45,7 @@ public:
     }
 
 private:
+    QString previousLanguage;
     QTranslator translator;
     bool loaded = false;
     bool installed = false;
