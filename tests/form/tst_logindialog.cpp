@@ -11,6 +11,7 @@
 #include "config/Configurations.h"
 #include "config/ServiceConfig.h"
 #include "form/LoginDialog.h"
+#include "form/MainWindow.h"
 #include "form/NavForm.h"
 #include "form/RegisterDialog.h"
 #include "logic/businessLogic/LoginBL.h"
@@ -163,6 +164,7 @@ private slots:
     void failedCodeRequestLeavesTheButtonEnabled();
     void answerAfterTheDialogClosed_data();
     void answerAfterTheDialogClosed();
+    void navigationOpensOneAccountDialog();
 
 private:
     QJsonArray vendorRequests()
@@ -889,6 +891,34 @@ void TestLoginDialog::answerAfterTheDialogClosed()
     const bool logsIn = action == QLatin1String("login") || action == QLatin1String("register");
     QCOMPARE(LoginBL::instance()->isLogin(), logsIn);
     QCOMPARE(userLine().startsWith(QStringLiteral("用户: ")), logsIn);
+}
+
+// The navigation's log-in button opens one log-in dialog beside the main
+// window; asked again while an account dialog is open, it shows that one.
+void TestLoginDialog::navigationOpensOneAccountDialog()
+{
+    MainWindow window;
+    auto* accountButton = window.navForm()->findChild<QPushButton*>(QStringLiteral("lbLogo1"));
+    QTest::mouseClick(accountButton, Qt::LeftButton);
+    QList<LoginDialog*> dialogs = window.findChildren<LoginDialog*>();
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs.first()->isVisible());
+    QTest::mouseClick(accountButton, Qt::LeftButton);
+    QCOMPARE(window.findChildren<LoginDialog*>(), dialogs);
+
+    // The registration dialog takes the log-in dialog's place.
+    clickLink(dialogs.first(), "lbToRegister");
+    QTRY_COMPARE(window.findChildren<LoginDialog*>().size(), 0);
+    QCOMPARE(window.findChildren<RegisterDialog*>().size(), 1);
+    QTest::mouseClick(accountButton, Qt::LeftButton);
+    QCOMPARE(window.findChildren<LoginDialog*>().size(), 0);
+    QCOMPARE(window.findChildren<RegisterDialog*>().size(), 1);
+
+    // Once it is closed, the button opens a new log-in dialog.
+    window.findChildren<RegisterDialog*>().first()->close();
+    QTRY_COMPARE(window.findChildren<RegisterDialog*>().size(), 0);
+    QTest::mouseClick(accountButton, Qt::LeftButton);
+    QCOMPARE(window.findChildren<LoginDialog*>().size(), 1);
 }
 
 QTEST_MAIN(TestLoginDialog)
