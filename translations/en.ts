@@ -245,7 +245,7 @@
     </message>
     <message>
         <source>密码登录</source>
-        <translation>Password</translation>
+        <translation>Password login</translation>
     </message>
     <message>
         <source>请输入手机号或者邮箱</source>
@@ -257,7 +257,7 @@
     </message>
     <message>
         <source>验证码登录</source>
-        <translation>Verification code</translation>
+        <translation>Code login</translation>
     </message>
     <message>
         <source>请输入验证码</source>

@@ -45,6 +45,7 @@ LoginDialog::LoginDialog(QWidget* parent)
     form->lbAgreement->setText(agreementText());
     form->lbToRegister->installEventFilter(this);
     form->lbToForgetPwd->installEventFilter(this);
+    adjustSize();
 }
 
 LoginDialog::~LoginDialog() = default;

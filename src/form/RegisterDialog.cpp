@@ -34,6 +34,8 @@ RegisterDialog::RegisterDialog(int mode, QWidget* parent)
         setWindowTitle(tr("找回密码"));
         form->btnLogin->setText(tr("重置密码"));
     }
+    // As high as the rows of its mode.
+    adjustSize();
 }
 
 RegisterDialog::~RegisterDialog() = default;
