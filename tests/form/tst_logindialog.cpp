@@ -519,14 +519,17 @@ void TestLoginDialog::passwordReset_data()
 {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("resetPath");
-    QTest::newRow("mobile") << Phone << "/api/registerAndModifyPwd";
-    QTest::newRow("mail") << Mail << "/api/mailForgetPwd";
+    QTest::addColumn<bool>("backAtOnce"); // back to the log-in without waiting
+    QTest::newRow("mobile") << Phone << "/api/registerAndModifyPwd" << false;
+    QTest::newRow("mail") << Mail << "/api/mailForgetPwd" << false;
+    QTest::newRow("mobile, back at once") << Phone << "/api/registerAndModifyPwd" << true;
 }
 
 void TestLoginDialog::passwordReset()
 {
     QFETCH(QString, account);
     QFETCH(QString, resetPath);
+    QFETCH(bool, backAtOnce);
     createUser(account, QStringLiteral("old pw"));
     ManualClock clock;
     QPointer<LoginDialog> login = new LoginDialog;
@@ -552,15 +555,25 @@ void TestLoginDialog::passwordReset()
     // Not logged in by a reset.
     QVERIFY(!LoginBL::instance()->currentUser());
     QCOMPARE(userLine(), QStringLiteral("请登录"));
-    // The notice stays a second, and a second later the log-in dialog
-    // takes the reset dialog's place.
-    clock.advance(RegisterDialog::ResetNoticeMs);
-    QVERIFY(Toast::instance()->dialog()->isHidden());
-    clock.advance(RegisterDialog::BackToLoginMs - RegisterDialog::ResetNoticeMs - 1);
-    QVERIFY(dialog && dialog->isVisible());
-    QVERIFY(openDialogs<LoginDialog>().isEmpty());
-    clock.advance(1);
-    QTRY_VERIFY(dialog.isNull());
+    if (backAtOnce) {
+        // One log-in dialog, also once the way back would have been due.
+        QTest::mouseClick(child<QPushButton>(dialog, "btnGoToLogin"), Qt::LeftButton);
+        QTRY_VERIFY(dialog.isNull());
+        clock.advance(RegisterDialog::BackToLoginMs);
+        QCOMPARE(openDialogs<LoginDialog>().size(), 1);
+    } else {
+        // The notice stays a second, and a second later the log-in dialog
+        // takes the reset dialog's place.
+        clock.advance(RegisterDialog::ResetNoticeMs);
+        QVERIFY(Toast::instance()->dialog()->isHidden());
+        clock.advance(RegisterDialog::BackToLoginMs - RegisterDialog::ResetNoticeMs - 1);
+        QVERIFY(dialog && dialog->isVisible());
+        // Nothing more to send from it.
+        QVERIFY(!child<QPushButton>(dialog, "btnLogin")->isEnabled());
+        QVERIFY(openDialogs<LoginDialog>().isEmpty());
+        clock.advance(1);
+        QTRY_VERIFY(dialog.isNull());
+    }
     login = theOpenDialog<LoginDialog>();
     QVERIFY(login);
 
