@@ -264,6 +264,65 @@
     </message>
 </context>
 <context>
+    <name>LoginDialog</name>
+    <message>
+        <source>登录</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>密码登录</source>
+        <translation>Password login</translation>
+    </message>
+    <message>
+        <source>请输入手机号或者邮箱</source>
+        <translation>Mobile number or e-mail address</translation>
+    </message>
+    <message>
+        <source>请输入密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>验证码登录</source>
+        <translation>Code login</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>Verification code</translation>
+    </message>
+    <message>
+        <source>获取验证码</source>
+        <translation>Get code</translation>
+    </message>
+    <message>
+        <source>&lt;a style=&apos;color: red; text-decoration: none&apos;&gt;注册&lt;/a&gt;</source>
+        <translation>&lt;a style=&apos;color: red; text-decoration: none&apos;&gt;Register&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;a style=&apos;color: red; text-decoration: none&apos;&gt;忘记密码?&lt;/a&gt;</source>
+        <translation>&lt;a style=&apos;color: red; text-decoration: none&apos;&gt;Forgot password?&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>登录后代表您已同意%1和%2</source>
+        <translation>By logging in you agree to the %1 and the %2</translation>
+    </message>
+    <message>
+        <source>《用户协议》</source>
+        <translation>User Agreement</translation>
+    </message>
+    <message>
+        <source>《隐私政策》</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message>
+        <source>请同意用户协议和隐私协议!</source>
+        <translation>Please accept the user agreement and the privacy policy!</translation>
+    </message>
+    <message>
+        <source>登录成功</source>
+        <translation>Logged in</translation>
+    </message>
+</context>
+<context>
     <name>MKeyTab</name>
     <message>
         <source>飞鼠设置</source>
@@ -598,6 +657,69 @@
     <message>
         <source>默认路径</source>
         <translation>Default folder</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterDialog</name>
+    <message>
+        <source>请输入手机号或者邮箱</source>
+        <translation>Mobile number or e-mail address</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>Verification code</translation>
+    </message>
+    <message>
+        <source>获取验证码</source>
+        <translation>Get code</translation>
+    </message>
+    <message>
+        <source>请输入您的密码</source>
+        <translation>Your password</translation>
+    </message>
+    <message>
+        <source>请再次输入您的密码</source>
+        <translation>Your password again</translation>
+    </message>
+    <message>
+        <source>注册</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>返回登录</source>
+        <translation>Back to log-in</translation>
+    </message>
+    <message>
+        <source>找回密码</source>
+        <translation>Recover password</translation>
+    </message>
+    <message>
+        <source>重置密码</source>
+        <translation>Reset password</translation>
+    </message>
+    <message>
+        <source>用户名不能为空!</source>
+        <translation>The user name must not be empty!</translation>
+    </message>
+    <message>
+        <source>密码不能为空!</source>
+        <translation>The password must not be empty!</translation>
+    </message>
+    <message>
+        <source>两次密码不一致, 请确认后再次输入!</source>
+        <translation>The passwords differ, please enter them again!</translation>
+    </message>
+    <message>
+        <source>请同意用户协议和隐私协议!</source>
+        <translation>Please accept the user agreement and the privacy policy!</translation>
+    </message>
+    <message>
+        <source>注册成功</source>
+        <translation>Registered</translation>
+    </message>
+    <message>
+        <source>重置成功, 返回登录页面登录!</source>
+        <translation>The password is reset. Please log in again!</translation>
     </message>
 </context>
 <context>

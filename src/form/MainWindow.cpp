@@ -4,8 +4,10 @@
 #include "config/DeviceConfigHelper.h"
 #include "form/ContainerDialog.h"
 #include "form/DeviceTabStyle.h"
+#include "form/LoginDialog.h"
 #include "form/NavForm.h"
 #include "form/RecordVolumeDialog.h"
+#include "form/RegisterDialog.h"
 #include "form/SaveProgressDialog.h"
 #include "form/StackedConfigWidget.h"
 #include "form/TopRightPanel.h"
@@ -102,6 +104,7 @@ void MainWindow::buildForm()
     nav = new NavForm(mainWidget);
     horizontalLayout->addWidget(nav);
     connect(nav, &NavForm::loginRequested, this, &MainWindow::loginRequested);
+    connect(this, &MainWindow::loginRequested, this, &MainWindow::openLoginDialog);
     nav->updateUserInfo();
 
     auto* verticalLayout = new QVBoxLayout();
@@ -209,6 +212,21 @@ void MainWindow::showAndActivate()
     showNormal();
     raise();
     activateWindow();
+}
+
+void MainWindow::openLoginDialog()
+{
+    // One account dialog at a time: asked again, the open one comes to the
+    // front (log-in, registration and password reset take each other's place).
+    for (QDialog* dialog : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if ((qobject_cast<LoginDialog*>(dialog) || qobject_cast<RegisterDialog*>(dialog)) && dialog->isVisible()) {
+            dialog->raise();
+            dialog->activateWindow();
+            return;
+        }
+    }
+    auto* dialog = new LoginDialog(this);
+    dialog->show();
 }
 
 void MainWindow::deleteFunctions()

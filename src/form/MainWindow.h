@@ -61,6 +61,8 @@ public:
 public slots:
     // Shows the window in front, active (the tray's open entry, a second start).
     void showAndActivate();
+    // Opens the log-in dialog, or brings the open account dialog to the front.
+    void openLoginDialog();
     // Saves the remotes' settings, tears the devices down and ends the process.
     void quitApplication();
     // Writes the remotes' settings once; the application's end writes them
