@@ -6,6 +6,7 @@
 #include "common/ManualClock.h"
 #include "common/Pictures.h"
 #include "common/TestAppDir.h"
+#include "common/WindowWait.h"
 #include "form/LoginDialog.h"
 #include "form/RegisterDialog.h"
 #include "util/ThemeHelper.h"
@@ -130,7 +131,7 @@ private slots:
         QVERIFY(codeButton);
         const QString getCode = codeButton->text();
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get(), WindowWaitMs));
         QVERIFY2(clippedTexts(dialog.get()).isEmpty(), qPrintable(clippedTexts(dialog.get()).join('\n')));
         // The agreement's box can be seen before it is ticked.
         auto* agreed = dialog->findChild<QCheckBox*>(QStringLiteral("cbAgreed"));

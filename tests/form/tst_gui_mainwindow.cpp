@@ -1,6 +1,7 @@
 // The main window on a real display: hiding into the tray and coming back,
 // the remotes' tabs and their painting, the corner buttons, and screenshots.
 #include "common/TestAppDir.h"
+#include "common/WindowWait.h"
 #include "config/Configurations.h"
 #include "config/DeviceConfigHelper.h"
 #include "form/MainWindow.h"
@@ -171,7 +172,7 @@ void TestGuiMainWindow::hidingAndTheTray()
         QSKIP("The display has no notification area");
     window = std::make_unique<MainWindow>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), WindowWaitMs));
 
     if (how == QLatin1String("close"))
         window->close();
@@ -193,7 +194,7 @@ void TestGuiMainWindow::placeholderWhileNoRemote()
 {
     makeWindow();
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), WindowWaitMs));
     QCOMPARE(tabTexts(*window), QStringList {"未连接"});
 
     connectRemote(pelmar("/sim/a"), PelmarKey);
@@ -222,7 +223,7 @@ void TestGuiMainWindow::navigationChoosesThePage()
 {
     connectRemote(pelmar("/sim/a"), PelmarKey);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), WindowWaitMs));
     NavForm* nav = window->navForm();
     QVERIFY(nav->button(0)->isChecked());
     QTest::mouseClick(nav->button(3), Qt::LeftButton);
@@ -253,7 +254,7 @@ void TestGuiMainWindow::remoteTabIsPaintedByItsModel()
     QFETCH(QString, icon);
     connectRemote(pelmar("/sim/a"), PelmarKey);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), WindowWaitMs));
     QTabBar* bar = window->tabs()->tabBar();
     const QRect tab = bar->tabRect(0);
     QVERIFY2(tab.width() >= 230, qPrintable(QString::number(tab.width())));
@@ -291,7 +292,7 @@ void TestGuiMainWindow::cornerButtonsFollowTheDebugSetting()
     Configurations::instance().enableDebugUI = debugUI;
     window = std::make_unique<MainWindow>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), WindowWaitMs));
     const QStringList always = {"tbMenu", "btnMin", "btnExit"};
     const QStringList debugOnly = {"tbDebug", "tbStyle"};
     for (const QString& name : always + debugOnly) {
@@ -310,7 +311,7 @@ void TestGuiMainWindow::menusOpenTheirEntries()
     Configurations::instance().enableDebugUI = true;
     window = std::make_unique<MainWindow>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), WindowWaitMs));
 
     QMenu* mainMenu = window->panel()->tbMenu->menu();
     QVERIFY(mainMenu);
@@ -381,7 +382,7 @@ void TestGuiMainWindow::screenshots()
         window = std::make_unique<MainWindow>();
     }
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), WindowWaitMs));
     QCOMPARE(window->tabs()->tabText(0), tab);
     QCOMPARE(window->navForm()->button(0)->text(), firstButton);
     Toast::instance()->hide();

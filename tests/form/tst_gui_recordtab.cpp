@@ -6,6 +6,7 @@
 #include "common/CloudSim.h"
 #include "common/Pictures.h"
 #include "common/TestAppDir.h"
+#include "common/WindowWait.h"
 #include "config/Configurations.h"
 #include "config/ServiceConfig.h"
 #include "form/ContainerDialog.h"
@@ -115,7 +116,7 @@ private slots:
         tab->setContext(&context);
         tab->contextChanged();
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WindowWaitMs));
         Toast::instance()->hide();
 
         QCOMPARE(tab->sortedRecords().size(), 14);
@@ -142,7 +143,7 @@ private slots:
         tab->pageNavigator()->setCurrentPage(1);
         tab->shareRecord(tab->table()->itemAt(2), window.mapToGlobal(QPoint(500, 300)));
         QTRY_VERIFY_WITH_TIMEOUT(tab->shareDialog()->isVisible(), 10000);
-        QVERIFY(QTest::qWaitForWindowExposed(tab->shareDialog()));
+        QVERIFY(QTest::qWaitForWindowExposed(tab->shareDialog(), WindowWaitMs));
         QCOMPARE(tab->qrCodeTab()->currentPage(), int(QRCodeTab::QrCodePage));
         QVERIFY(savePicture(tab->shareDialog()->grab().toImage(), language + QStringLiteral("-share")));
 

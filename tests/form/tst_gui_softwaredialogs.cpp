@@ -3,6 +3,7 @@
 
 #include "common/Pictures.h"
 #include "common/TestAppDir.h"
+#include "common/WindowWait.h"
 #include "config/Configurations.h"
 #include "form/ContainerDialog.h"
 #include "form/MainWindow.h"
@@ -88,7 +89,7 @@ void TestGuiSoftwareDialogs::pictures()
     Configurations::instance().language = language;
     auto window = std::make_unique<MainWindow>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), WindowWaitMs));
 
     QWidget* shown = nullptr;
     const QStringList pages = {QStringLiteral("settings"), QStringLiteral("guide"), QStringLiteral("about")};
@@ -108,7 +109,7 @@ void TestGuiSoftwareDialogs::pictures()
         shown = window->updateDialog();
     }
     QVERIFY(shown);
-    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QVERIFY(QTest::qWaitForWindowExposed(shown, WindowWaitMs));
     QCOMPARE(shown->windowTitle(), title);
     Toast::instance()->hide();
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "common/LogCapture.h"
 #include "common/ManualClock.h"
 #include "common/TestAppDir.h"
+#include "common/WindowWait.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/LasserControlSetting.h"
 #include "form/MainWindow.h"
@@ -141,12 +142,12 @@ void TestMainWindow::closingOnlyHides()
     TrayWindow window(tray);
     QSignalSpy quitting(&window, &MainWindow::aboutToQuit);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, WindowWaitMs));
     // Another window of the program: a message, the subtitle bar.
     QWidget other;
     if (otherWindow) {
         other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(QTest::qWaitForWindowExposed(&other, WindowWaitMs));
     }
 
     const bool quit = quitsOn([&] {

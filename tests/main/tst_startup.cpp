@@ -1,4 +1,5 @@
 #include "common/TestAppDir.h"
+#include "common/WindowWait.h"
 #include "form/MainWindow.h"
 #include "main/AppInit.h"
 #include "main/StartupHelper.h"
@@ -153,7 +154,7 @@ private slots:
         window.setProperty("canMove", canMove);
         window.setGeometry(100, 100, 200, 100);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WindowWaitMs));
         const QPoint start = window.pos();
 
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(start + QPoint(10, 10)), Qt::LeftButton,

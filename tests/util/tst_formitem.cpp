@@ -1,3 +1,4 @@
+#include "common/WindowWait.h"
 #include "config/LasserControlSetting.h"
 #include "util/FormItem.h"
 #include "util/ImageSwitch.h"
@@ -107,7 +108,7 @@ void TestFormItem::partsInOrderOfCreation()
         QCOMPARE(makePart(item, part), made.at(parts.indexOf(part)));
     item.resize(800, 40);
     item.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&item));
+    QVERIFY(QTest::qWaitForWindowExposed(&item, WindowWaitMs));
 
     QCOMPARE(rowOrder(item), made);
     IZWidget* expected = editor < 0 ? nullptr : dynamic_cast<IZWidget*>(made.at(editor));

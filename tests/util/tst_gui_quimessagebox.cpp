@@ -1,4 +1,5 @@
 #include "common/ManualClock.h"
+#include "common/WindowWait.h"
 #include "util/AppHelper.h"
 #include "util/QUIMessageBox.h"
 
@@ -41,7 +42,7 @@ private slots:
         box.setContent(QStringLiteral("拖动"), 0, 0);
         box.move(300, 300);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(QTest::qWaitForWindowExposed(&box, WindowWaitMs));
         QVERIFY(!box.property("canMove").isValid());
         const QPoint start = box.pos();
         const QPoint grab = box.mapToGlobal(QPoint(100, 15));
@@ -85,14 +86,14 @@ private slots:
         QWidget mainWidget;
         mainWidget.resize(600, 400);
         mainWidget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&mainWidget));
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWidget, WindowWaitMs));
         AppHelper::setMainWidget(&mainWidget);
 
         bool clicked = false;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QUIMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
-            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QVERIFY(QTest::qWaitForWindowExposed(box, WindowWaitMs));
             QCOMPARE(box->size(), QSize(280, 150));
             QVERIFY(box->findChild<QPushButton*>("btnCancel")->isVisible());
             QTest::mouseClick(box->findChild<QPushButton*>(button), Qt::LeftButton);
@@ -113,7 +114,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QUIMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
-            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QVERIFY(QTest::qWaitForWindowExposed(box, WindowWaitMs));
             clock.advance(999);
             stillOpen = box->isVisible();
             clock.advance(1);

@@ -1,4 +1,5 @@
 #include "common/ManualClock.h"
+#include "common/WindowWait.h"
 #include "util/Toast.h"
 #include "util/ToastDlg.h"
 
@@ -36,7 +37,7 @@ private slots:
         QFETCH(QColor, colour);
         Toast::instance()->show(type, QStringLiteral("提示"), 5000);
         ToastDlg* dlg = Toast::instance()->dialog();
-        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QVERIFY(QTest::qWaitForWindowExposed(dlg, WindowWaitMs));
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             QCOMPARE(dlg->palette().color(group, QPalette::Window), colour);
         QCOMPARE(dlg->text(), QStringLiteral("提示"));
@@ -118,7 +119,7 @@ private slots:
         Toast* toast = Toast::instance();
         toast->show(0, QStringLiteral("删除成功!"), 3000);
         ToastDlg* dlg = toast->dialog();
-        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QVERIFY(QTest::qWaitForWindowExposed(dlg, WindowWaitMs));
         QTest::mouseClick(dlg->closeLabel(), Qt::LeftButton);
         QVERIFY(!dlg->isVisible());
         QVERIFY(toast->isHidePending());
@@ -128,7 +129,7 @@ private slots:
 
         // The message label itself does not close it.
         toast->show(0, QStringLiteral("复制成功"), 5000);
-        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QVERIFY(QTest::qWaitForWindowExposed(dlg, WindowWaitMs));
         QTest::mouseClick(dlg->messageLabel(), Qt::LeftButton);
         QVERIFY(dlg->isVisible());
     }
@@ -140,9 +141,9 @@ private slots:
         window.resize(400, 300);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, WindowWaitMs));
         Toast::instance()->show(2, QStringLiteral("用户名不能为空!"), 5000);
-        QVERIFY(QTest::qWaitForWindowExposed(Toast::instance()->dialog()));
+        QVERIFY(QTest::qWaitForWindowExposed(Toast::instance()->dialog(), WindowWaitMs));
         // The window manager handles windows in the order they are mapped:
         // once a window shown after the toast is on screen, it has dealt with
         // the toast, focus included.
@@ -151,7 +152,7 @@ private slots:
         probe.setAttribute(Qt::WA_ShowWithoutActivating);
         probe.resize(20, 20);
         probe.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&probe));
+        QVERIFY(QTest::qWaitForWindowExposed(&probe, WindowWaitMs));
         QCOMPARE(QApplication::activeWindow(), &window);
     }
 
@@ -159,7 +160,7 @@ private slots:
     {
         Toast::instance()->show(0, QStringLiteral("一条比较长的提示文字，用来检查窗口的位置"), 5000);
         ToastDlg* dlg = Toast::instance()->dialog();
-        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QVERIFY(QTest::qWaitForWindowExposed(dlg, WindowWaitMs));
         QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
         if (!screen)
             screen = QGuiApplication::primaryScreen();

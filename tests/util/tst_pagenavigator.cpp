@@ -1,3 +1,4 @@
+#include "common/WindowWait.h"
 #include "util/PageNavigator.h"
 
 #include <QIntValidator>
@@ -216,7 +217,7 @@ void TestPageNavigator::clicks()
     PageNavigator navigator;
     navigator.init(100, 6, page, 7);
     navigator.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator, WindowWaitMs));
     QSignalSpy changed(&navigator, &PageNavigator::currentPageChanged);
 
     QPushButton* target = buttonNamed(navigator, button);

@@ -1,5 +1,6 @@
 #include "common/LogCapture.h"
 #include "common/TestAppDir.h"
+#include "common/WindowWait.h"
 #include "orm/DataCore.h"
 #include "orm/Meta_Class.h"
 #include "orm/Meta_Field_QString.h"
@@ -182,7 +183,7 @@ std::unique_ptr<ZTableWidget> TestZTableWidget::shownTable(std::vector<RowVO>& r
     table->setData(pointers(rows));
     table->resize(600, 300);
     table->show();
-    if (!QTest::qWaitForWindowExposed(table.get()))
+    if (!QTest::qWaitForWindowExposed(table.get(), WindowWaitMs))
         return nullptr;
     return table;
 }

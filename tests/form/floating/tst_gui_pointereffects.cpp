@@ -1,4 +1,5 @@
 #include "common/Remote.h"
+#include "common/WindowWait.h"
 #include "config/LasserControlSetting.h"
 #include "form/floating/FullScreenWidget.h"
 #include "form/floating/Magnifier.h"
@@ -46,7 +47,7 @@ private:
 void TestGuiPointerEffects::initTestCase()
 {
     backdrop = new Backdrop;
-    QVERIFY(QTest::qWaitForWindowExposed(backdrop));
+    QVERIFY(QTest::qWaitForWindowExposed(backdrop, WindowWaitMs));
     WAIT_PIXEL(QPoint(100, 100), Backdrop::left());
 }
 
@@ -58,7 +59,7 @@ void TestGuiPointerEffects::init()
     // mapped again while the window manager still handles its withdrawal can
     // stay unmapped: the withdrawal ends first, as it does in use (an effect
     // starts on a key press, long after the overlay was made).
-    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    QVERIFY(QTest::qWaitForWindowExposed(overlay, WindowWaitMs));
     overlay->hide();
     QVERIFY(syncWithWindowManager());
     overlay->setContext(&remote->context);
@@ -234,7 +235,7 @@ void TestGuiPointerEffects::lensKeepsTheScreenOfItsStart()
     cover.setStyleSheet(QStringLiteral("background: #00ff00;"));
     cover.setGeometry(0, 0, 800, 800);
     cover.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QVERIFY(QTest::qWaitForWindowExposed(&cover, WindowWaitMs));
     QCursor::setPos(cursor + QPoint(10, 0));
     WAIT_PIXEL(QPoint(50, 50), QColor(0, 255, 0)); // outside the lens: the new window
     const QImage screen = grabScreen();
@@ -250,7 +251,7 @@ void TestGuiPointerEffects::overAFocusedFullScreenWindow()
     show.setStyleSheet(QStringLiteral("background: #00ff00;"));
     show.showFullScreen();
     show.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&show));
+    QVERIFY(QTest::qWaitForWindowActive(&show, WindowWaitMs));
     WAIT_PIXEL(QPoint(100, 100), QColor(0, 255, 0));
 
     QCursor::setPos(600, 540);

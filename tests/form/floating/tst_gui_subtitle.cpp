@@ -1,4 +1,5 @@
 #include "common/Remote.h"
+#include "common/WindowWait.h"
 #include "config/LasserControlSetting.h"
 #include "form/floating/ScreenCheck.h"
 #include "form/floating/SubtitleWidget.h"
@@ -25,7 +26,7 @@ private:
 void TestGuiSubtitle::initTestCase()
 {
     backdrop = new Backdrop;
-    QVERIFY(QTest::qWaitForWindowExposed(backdrop));
+    QVERIFY(QTest::qWaitForWindowExposed(backdrop, WindowWaitMs));
     WAIT_PIXEL(QPoint(100, 100), Backdrop::left());
     WAIT_PIXEL(QPoint(backdrop->width() - 100, 100), Backdrop::right());
 }
@@ -65,7 +66,7 @@ void TestGuiSubtitle::barOnScreen()
         = QStringLiteral("a long translated sentence ").repeated(40) + QStringLiteral("LAST WORDS");
     bar.setText1(spoken);
     bar.setText2(translated);
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, WindowWaitMs));
 
     // 1840 x 200 on the bottom edge, 40 pixels in from each side.
     QTRY_COMPARE(bar.frameGeometry(), QRect(40, 880, 1840, 200));
