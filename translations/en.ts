@@ -658,6 +658,10 @@
         <source>默认路径</source>
         <translation>Default folder</translation>
     </message>
+    <message>
+        <source>没有找到可以播放此音频的程序</source>
+        <translation>No program was found to play this audio</translation>
+    </message>
 </context>
 <context>
     <name>RegisterDialog</name>

@@ -196,6 +196,7 @@ private slots:
     void failuresAreShown();
     void playOpensOnlySafeTargets_data();
     void playOpensOnlySafeTargets();
+    void playWithoutAPlayer();
     void waitingRecordsAreListedAndPlayed();
     void logoutEmptiesTheList();
     void serialNumberOfTheRemote();
@@ -844,6 +845,25 @@ void TestRecordTab::playOpensOnlySafeTargets()
         QCOMPARE(catcher.urls, QList<QUrl>({expected}));
         QCOMPARE(log->count(QStringLiteral("Not playing record")), 0);
     }
+}
+
+// The audio is there but the desktop has no program for it: the message says
+// so instead of claiming the audio was not found.
+void TestRecordTab::playWithoutAPlayer()
+{
+    QVERIFY(writeFile(recordFolder + QStringLiteral("/2026-01/a.wav")));
+    const QJsonObject record {{"userid", userId}, {"filename", "a.wav"}, {"filepath", "/2026-01/a.wav"},
+        {"createTime", Q_INT64_C(1767600000000)}};
+    QVERIFY(sim.control(QStringLiteral("/__sim/records"), record).value(QLatin1String("id")).toInt() > 0);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    const auto tab = openTab();
+    QVERIFY(tab);
+    QCOMPARE(tab->table()->rowCount(), 1);
+    const auto log = LogCapture::install();
+    activate(actionLink(*tab, 0, QStringLiteral("lbPlay")));
+    QCOMPARE(toastText(), QStringLiteral("没有找到可以播放此音频的程序"));
+    QCOMPARE(log->count(QStringLiteral("The desktop could not open")), 1);
 }
 
 // A recording still in the upload queue is listed among the others by its

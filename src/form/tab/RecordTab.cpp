@@ -86,6 +86,9 @@ RecordTab::RecordTab(QWidget* parent)
     recordTable->setMinimumHeight(40 + 38 * PageSize);
     recordTable->verticalHeader()->hide();
     recordTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A light selection keeps the coloured links of the action cell readable.
+    recordTable->setStyleSheet(
+        QStringLiteral("QTableWidget { selection-background-color: #DCEBFF; selection-color: #303133; }"));
     // The text column takes what the fixed columns leave.
     const ColumnConfigs& columns = recordTable->columns();
     for (int i = 0; i < columns.size(); ++i) {
@@ -435,7 +438,8 @@ void RecordTab::playRecord(DataCore* record)
     }
     if (!QDesktopServices::openUrl(decision.url)) {
         LOG_WARN() << "The desktop could not open" << qUtf8Printable(decision.url.toString());
-        Toast::instance()->show(Toast::Error, tr("本地文件和云端都没有没有找到音频!"), 2000);
+        // The audio is there; what is missing is a program to play it.
+        Toast::instance()->show(Toast::Error, tr("没有找到可以播放此音频的程序"), 2000);
     }
 }
 
