@@ -1075,6 +1075,10 @@
         <source>无法保存更新包, 请检查下载文件夹</source>
         <translation>The update package could not be saved. Please check the download folder.</translation>
     </message>
+    <message>
+        <source>更新包已下载到: %1, 请手动安装</source>
+        <translation>The update package was saved to %1; please install it by hand</translation>
+    </message>
 </context>
 <context>
     <name>VoiceTab</name>

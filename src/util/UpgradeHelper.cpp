@@ -287,7 +287,12 @@ void UpgradeHelper::openPackage(const QString& path)
     // Nothing installs this kind of package here: the folder is shown, so
     // that the user can install it by hand.
     LOG_WARN() << "没有程序可以打开更新包, 显示其文件夹";
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())))
+        return;
+    // Not even a file manager: the user is told where the package is.
+    LOG_WARN() << "也没有文件管理器可以显示更新包的文件夹";
+    Toast::instance()->show(
+        Toast::Information, tr("更新包已下载到: %1, 请手动安装").arg(QDir::toNativeSeparators(path)), 8000);
 }
 
 void UpgradeHelper::stopDownload()

@@ -439,6 +439,26 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("下载出错: 找不到文件")), 1);
     }
 
+    // With neither a package installer nor a file manager on the desktop the
+    // user is told where the package was saved.
+    void packageWithoutADesktop()
+    {
+        setOffers(QJsonObject {{"Linux", QJsonObject {{"version", "1.2.0"}}}}, QJsonObject {{"size", 1000}});
+        UpgradeHelper helper;
+        offer(helper);
+        ManualClock clock;
+        QSignalSpy complete(&helper, &UpgradeHelper::downloadComplete);
+        helper.startDownload();
+        QTRY_COMPARE(complete.size(), 1);
+        const QString path = complete[0][0].toString();
+        Toast::instance()->dialog()->setText(QString());
+        clock.advance(UpgradeHelper::InstallerDelayMs);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(Toast::instance()->dialog()->type(), int(Toast::Information));
+        QVERIFY2(Toast::instance()->dialog()->text().contains(QDir::toNativeSeparators(path)),
+            qPrintable(Toast::instance()->dialog()->text()));
+    }
+
     // Only an https link is followed, or an http one when the update service
     // itself is reached over http (as the simulator is here).
     void downloadLinkSchemes_data()
