@@ -662,6 +662,10 @@
         <source>没有找到可以播放此音频的程序</source>
         <translation>No program was found to play this audio</translation>
     </message>
+    <message>
+        <source>是否删除这条录音记录?</source>
+        <translation>Delete this recording?</translation>
+    </message>
 </context>
 <context>
     <name>RegisterDialog</name>

@@ -189,7 +189,8 @@ private slots:
     void listsNewestFirstOverPages();
     void deleteCheckedSendsTheirIds();
     void deleteCheckedAsksFirst();
-    void deleteOneReloads();
+    void deleteOneAsksFirst_data();
+    void deleteOneAsksFirst();
     void shareShowsTheRecordsPage_data();
     void shareShowsTheRecordsPage();
     void failuresAreShown_data();
@@ -635,13 +636,39 @@ void TestRecordTab::deleteCheckedAsksFirst()
     QCOMPARE(simRecords(), 2);
 }
 
-void TestRecordTab::deleteOneReloads()
+void TestRecordTab::deleteOneAsksFirst_data()
 {
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("yes: deleted and reloaded") << true;
+    QTest::newRow("no: nothing sent") << false;
+}
+
+// One record's delete link asks before the record is removed from the
+// service, and the list is loaded again afterwards.
+void TestRecordTab::deleteOneAsksFirst()
+{
+    QFETCH(bool, confirmed);
     const QVector<qint64> ids = seed({Q_INT64_C(1767600000000), Q_INT64_C(1767600001000)});
     const auto tab = openTab();
     QVERIFY(tab);
     QSignalSpy loaded(tab.get(), &RecordTab::recordsLoaded);
+    sim.control(QStringLiteral("/__sim/requests/clear"));
+    QString question;
+    QTimer::singleShot(0, [&question, confirmed] {
+        auto* box = qobject_cast<QUIMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        question = box->findChild<QLabel*>(QStringLiteral("labInfo"))->text();
+        QTest::mouseClick(
+            box->findChild<QPushButton*>(QLatin1String(confirmed ? "btnOk" : "btnCancel")), Qt::LeftButton);
+    });
     activate(actionLink(*tab, rowOf(*tab, ids.at(0)), QStringLiteral("lbDelete")));
+    QCOMPARE(question, QStringLiteral("是否删除这条录音记录?"));
+    if (!confirmed) {
+        QCOMPARE(requestsTo(QStringLiteral("/api/deleteRecord")).size(), 0);
+        QCOMPARE(simRecords(), 2);
+        QCOMPARE(tab->table()->rowCount(), 2);
+        return;
+    }
     QVERIFY(loaded.wait(10000));
     QCOMPARE(toastText(), QStringLiteral("删除成功! "));
     QCOMPARE(shownIds(*tab), QVector<qint64>({ids.at(1)}));
@@ -765,6 +792,7 @@ void TestRecordTab::failuresAreShown()
     } else if (action == QLatin1String("renew")) {
         tab->qrCodeTab()->btnRecreate_clicked();
     } else if (action == QLatin1String("delete")) {
+        answerBox("btnOk");
         activate(actionLink(*tab, 0, QStringLiteral("lbDelete")));
     } else {
         tab->table()->item(0, 0)->setCheckState(Qt::Checked);

@@ -406,7 +406,11 @@ void RecordTab::deleteRecord(DataCore* record)
     if (!contains(record) || isWaiting(record))
         return;
     const qint64 id = static_cast<AudioRecordVO*>(record)->id;
+    // The service keeps no copy: a click on the red link next to "play" must
+    // not remove a recording by accident.
     QPointer<RecordTab> self(this);
+    if (QUIMessageBox::askQuestion(tr("是否删除这条录音记录?")) != QMessageBox::Yes || !self)
+        return;
     HttpHelper::deleteRecord(HttpHelper::serviceBaseUrl(), id)
         ->success([self](const Response&) {
             if (!self)
