@@ -1,5 +1,6 @@
 // The main window on a real display: hiding into the tray and coming back,
 // the remotes' tabs and their painting, the corner buttons, and screenshots.
+#include "common/Pictures.h"
 #include "common/TestAppDir.h"
 #include "common/WindowWait.h"
 #include "config/Configurations.h"
@@ -371,11 +372,11 @@ void TestGuiMainWindow::screenshots()
     QFETCH(bool, remote);
     QFETCH(QString, tab);
     QFETCH(QString, firstButton);
-    QTranslator translator;
-    if (english) {
-        QVERIFY(translator.load(QStringLiteral(":/resource/translations/en.qm")));
-        QVERIFY(QCoreApplication::installTranslator(&translator));
-    }
+    // The settings of a first start (the record folder below the test's
+    // application folder), in the pictures' language.
+    Configurations::instance().load();
+    PictureLanguage language(english ? QStringLiteral("en") : QStringLiteral("zh"));
+    QVERIFY(language.ok());
     if (remote) {
         connectRemote(pelmar("/sim/a"), PelmarKey);
     } else {
@@ -398,7 +399,7 @@ void TestGuiMainWindow::screenshots()
         }
     }
     window.reset();
-    QCoreApplication::removeTranslator(&translator);
+    language.remove();
 }
 
 QTEST_MAIN(TestGuiMainWindow)
