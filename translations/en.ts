@@ -666,6 +666,10 @@
         <source>是否删除这条录音记录?</source>
         <translation>Delete this recording?</translation>
     </message>
+    <message>
+        <source>登录后可查看和分享云端的录音记录</source>
+        <translation>Log in to see and share your recordings in the cloud</translation>
+    </message>
 </context>
 <context>
     <name>RegisterDialog</name>

@@ -962,10 +962,14 @@ void TestRecordTab::logoutEmptiesTheList()
     const auto tab = openTab();
     QVERIFY(tab);
     QCOMPARE(tab->table()->rowCount(), 2);
+    auto* hint = tab->findChild<QLabel*>(QStringLiteral("lbLoginHint"));
+    QVERIFY(hint);
+    QVERIFY(hint->isHidden());
     LoginBL::instance()->logout();
     QCOMPARE(tab->table()->rowCount(), 0);
     QVERIFY(tab->sortedRecords().isEmpty());
     QVERIFY(!tab->pageNavigator());
+    QVERIFY(!hint->isHidden());
     // Without a user nothing is asked for.
     sim.control(QStringLiteral("/__sim/requests/clear"));
     tab->loadRecord();
@@ -979,6 +983,7 @@ void TestRecordTab::logoutEmptiesTheList()
     QVERIFY(done);
     QCOMPARE(tab->table()->rowCount(), 2);
     QVERIFY(tab->pageNavigator());
+    QVERIFY(hint->isHidden());
 }
 
 void TestRecordTab::serialNumberOfTheRemote()

@@ -113,6 +113,14 @@ RecordTab::RecordTab(QWidget* parent)
     qrDialog->setWidget(qrTab);
     connect(qrTab, &QRCodeTab::recordRenewed, this, [this] { loadRecord(); });
 
+    // Shown instead of the pager while nobody is logged in: the list lives on
+    // the user's account.
+    loginHint = new QLabel(tr("登录后可查看和分享云端的录音记录"), form->wgRecords);
+    loginHint->setObjectName(QStringLiteral("lbLoginHint"));
+    loginHint->setStyleSheet(QStringLiteral("color: #909399;"));
+    form->hltPager->addWidget(loginHint);
+    updateLoginHint();
+
     connect(LoginBL::instance(), &LoginBL::userLogin, this, &RecordTab::userLogin);
     connect(LoginBL::instance(), &LoginBL::userLogout, this, &RecordTab::userLogout);
     RecordUploader* uploader = RecordUploader::instance();
@@ -537,8 +545,15 @@ void RecordTab::on_btnOpenFolder_clicked(bool)
     AppHelper::openFolder(Configurations::instance().defaultRecordPath);
 }
 
+void RecordTab::updateLoginHint()
+{
+    UserVO* user = LoginBL::instance()->currentUser();
+    loginHint->setVisible(!user || user->id <= 0);
+}
+
 void RecordTab::userLogin(UserVO*)
 {
+    updateLoginHint();
     loadRecord();
     if (navigator)
         navigator->show();
@@ -556,4 +571,5 @@ void RecordTab::userLogout()
     waitingFiles.clear();
     delete navigator;
     form->lbDeleteChecked->setVisible(false);
+    updateLoginHint();
 }

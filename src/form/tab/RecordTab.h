@@ -15,12 +15,13 @@
 
 namespace Ui {
 class RecordTab;
-}
+} // namespace Ui
 
 class ContainerDialog;
 class DataCore;
 class HidDevice;
 class PageNavigator;
+class QLabel;
 class QMouseEvent;
 class QRCodeTab;
 class QTableWidgetItem;
@@ -100,6 +101,8 @@ private:
     // Computes the display fields of the records about to be shown.
     static void fillDisplayFields(const QVector<DataCore*>& shown);
     void refreshWaiting();
+    // The hint to log in shows while nobody is logged in.
+    void updateLoginHint();
     void placeShareDialog(const QPoint& at);
     // The checked rows' records that the service holds.
     QVector<DataCore*> checkedStoredRecords() const;
@@ -108,6 +111,7 @@ private:
     std::unique_ptr<Ui::RecordTab> form;
     ZTableWidget* recordTable = nullptr;
     QPointer<PageNavigator> navigator;
+    QLabel* loginHint = nullptr;
     ContainerDialog* qrDialog = nullptr;
     QRCodeTab* qrTab = nullptr;
 
