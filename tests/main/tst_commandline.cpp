@@ -66,8 +66,8 @@ private slots:
             << "--function record start --remote S1" << QStringList {"function", "record", "start"} << "S1";
         QTest::newRow("subtitle stop") << "--function subtitle stop" << QStringList {"function", "subtitle", "stop"}
                                        << QString();
-        QTest::newRow("level down, remote first") << "--remote S2 --level down" << QStringList {"level", "down"}
-                                                  << "S2";
+        QTest::newRow("level down, remote first")
+            << "--remote S2 --level down" << QStringList {"level", "down"} << "S2";
         QTest::newRow("show") << "--show" << QStringList {"show"} << QString();
         QTest::newRow("quit") << "--quit" << QStringList {"quit"} << QString();
         QTest::newRow("one dash") << "-quit" << QStringList {"quit"} << QString();
@@ -87,9 +87,12 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("help") << "--help" << "--function <name>";
-        QTest::newRow("help with a command") << "--quit --help" << "--remote <serial>";
-        QTest::newRow("version") << "--version" << "PelmarDesk 9.8.7";
+        QTest::newRow("help") << "--help"
+                              << "--function <name>";
+        QTest::newRow("help with a command") << "--quit --help"
+                                             << "--remote <serial>";
+        QTest::newRow("version") << "--version"
+                                 << "PelmarDesk 9.8.7";
     }
     void helpAndVersion()
     {
@@ -112,24 +115,42 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no command") << "--remote S1" << "缺少命令";
-        QTest::newRow("function without a name") << "--function" << "--function";
-        QTest::newRow("function without an action") << "--function spotlight" << "on|off|toggle";
-        QTest::newRow("two actions") << "--function spotlight on off" << "on|off|toggle";
-        QTest::newRow("pointer action for a recording") << "--function record on" << "start|stop|toggle";
-        QTest::newRow("recording action for a pointer") << "--function magnifier start" << "on|off|toggle";
-        QTest::newRow("unknown function") << "--function laser on" << "laser";
-        QTest::newRow("action in capitals") << "--function spotlight ON" << "on|off|toggle";
-        QTest::newRow("unknown level step") << "--level sideways" << "up|down";
-        QTest::newRow("level with an action") << "--level up on" << "on";
-        QTest::newRow("two commands") << "--show --quit" << "一次只能执行一个命令";
-        QTest::newRow("one command twice") << "--level up --level down" << "一次只能执行一个命令";
-        QTest::newRow("show for a remote") << "--show --remote S1" << "--remote";
-        QTest::newRow("quit for a remote") << "--quit --remote S1" << "--remote";
-        QTest::newRow("two remotes") << "--level up --remote A --remote B" << "--remote";
-        QTest::newRow("empty remote") << "--level up --remote=" << "--remote";
-        QTest::newRow("unknown option") << "--fnction spotlight on" << "fnction";
-        QTest::newRow("the hidden switch with a command") << "-h --show" << "'h'";
+        QTest::newRow("no command") << "--remote S1"
+                                    << "缺少命令";
+        QTest::newRow("function without a name") << "--function"
+                                                 << "--function";
+        QTest::newRow("function without an action") << "--function spotlight"
+                                                    << "on|off|toggle";
+        QTest::newRow("two actions") << "--function spotlight on off"
+                                     << "on|off|toggle";
+        QTest::newRow("pointer action for a recording") << "--function record on"
+                                                        << "start|stop|toggle";
+        QTest::newRow("recording action for a pointer") << "--function magnifier start"
+                                                        << "on|off|toggle";
+        QTest::newRow("unknown function") << "--function laser on"
+                                          << "laser";
+        QTest::newRow("action in capitals") << "--function spotlight ON"
+                                            << "on|off|toggle";
+        QTest::newRow("unknown level step") << "--level sideways"
+                                            << "up|down";
+        QTest::newRow("level with an action") << "--level up on"
+                                              << "on";
+        QTest::newRow("two commands") << "--show --quit"
+                                      << "一次只能执行一个命令";
+        QTest::newRow("one command twice") << "--level up --level down"
+                                           << "一次只能执行一个命令";
+        QTest::newRow("show for a remote") << "--show --remote S1"
+                                           << "--remote";
+        QTest::newRow("quit for a remote") << "--quit --remote S1"
+                                           << "--remote";
+        QTest::newRow("two remotes") << "--level up --remote A --remote B"
+                                     << "--remote";
+        QTest::newRow("empty remote") << "--level up --remote="
+                                      << "--remote";
+        QTest::newRow("unknown option") << "--fnction spotlight on"
+                                        << "fnction";
+        QTest::newRow("the hidden switch with a command") << "-h --show"
+                                                          << "'h'";
     }
     void refused()
     {
@@ -162,7 +183,8 @@ private slots:
         QTest::newRow("no remote") << true << ControlCommand::errorReply(ControlCommand::NoRemote, "没有连接的翻页笔")
                                    << 3 << "没有连接的翻页笔\n";
         QTest::newRow("not carried out") << true
-                                         << ControlCommand::errorReply(ControlCommand::NotCarriedOut, "录音功能请先登录")
+                                         << ControlCommand::errorReply(
+                                                ControlCommand::NotCarriedOut, "录音功能请先登录")
                                          << 4 << "录音功能请先登录\n";
         QTest::newRow("unknown to the running copy")
             << true << ControlCommand::errorReply(ControlCommand::BadCommand, "未知的命令") << 2 << "未知的命令\n";
@@ -211,7 +233,8 @@ private slots:
         QString err;
         QTextStream outStream(&out);
         QTextStream errStream(&err);
-        QCOMPARE(CommandLine::run(arguments("--show"), InstanceChannel(dir.filePath("Volto.lock")), outStream, errStream),
+        QCOMPARE(
+            CommandLine::run(arguments("--show"), InstanceChannel(dir.filePath("Volto.lock")), outStream, errStream),
             int(ControlCommand::NotRunning));
         QCOMPARE(err, QStringLiteral("PelmarDesk is not running\n"));
         for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
