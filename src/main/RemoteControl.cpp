@@ -176,8 +176,14 @@ void RemoteControl::recordCommand(
     const bool subtitle = name == QLatin1String("subtitle");
     const QString shownName = FunctionImpl::functionName(subtitle ? Action_Subtitle : Action_Record);
     const QPointer<AudioRecordBL> audio = window->functionImpl(context->device->key)->recorder();
+    // A remote without a subtitle key records with the subtitle bar shown:
+    // its every run is a recording.
+    const bool subtitleKey = recordKey(context->model, true, true) != 0;
+    const auto runOfKind = [subtitleKey, subtitle](const AudioRecordBL* run) {
+        return run->isRunning() && (subtitleKey && run->isSubtitle()) == subtitle;
+    };
     const bool running = audio->isRunning();
-    const bool ours = running && audio->isSubtitle() == subtitle;
+    const bool ours = runOfKind(audio);
     const bool start = action == QLatin1String("start") || (action == QLatin1String("toggle") && !ours);
     if (start == ours) {
         // Already so; a stop never ends the other kind of run.
@@ -196,10 +202,10 @@ void RemoteControl::recordCommand(
     }
     LOG_INFO() << "命令行:" << qUtf8Printable(name) << (start ? "开始" : "结束");
     press(context->model, key);
-    afterDispatch([reply, audio, subtitle, start, shownName] {
+    afterDispatch([reply, audio, runOfKind, start, shownName] {
         if (!audio) {
             fail(reply, ControlCommand::NoRemote, tr("翻页笔已断开"));
-        } else if (start && !(audio->isRunning() && audio->isSubtitle() == subtitle)) {
+        } else if (start && !runOfKind(audio)) {
             const bool loggedIn = LoginBL::instance()->isLogin();
             fail(reply, ControlCommand::NotCarriedOut,
                 loggedIn ? tr("%1没有开始").arg(shownName) : tr("%1功能请先登录").arg(shownName));
