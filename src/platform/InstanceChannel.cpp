@@ -5,10 +5,14 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QVariant>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray ShowRequest = "show\n";
@@ -17,15 +21,35 @@ const QByteArray ShowRequest = "show\n";
 constexpr int RequestTimeoutMs = 2000;
 // Set on a connection once its request has been read.
 const char* const HandledProperty = "pelmarRequestHandled";
+
+// A folder of this user's alone (mode 0700 or stricter), not a link.
+bool isPrivateFolder(const QString& folder)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
 } // namespace
 
 InstanceChannel::InstanceChannel(const QString& lockPath, QObject* parent)
     : QObject(parent)
 {
-    path = lockPath;
-    if (path.endsWith(QLatin1String(".lock")))
-        path.chop(5);
-    path += QStringLiteral(".socket");
+    const QFileInfo lock(lockPath);
+    QString name = lock.fileName();
+    if (name.endsWith(QLatin1String(".lock")))
+        name.chop(5);
+    folder = lock.absolutePath();
+    // In a folder others may write to (the temporary folder, when there is
+    // no runtime folder), the socket goes into a folder of the user's own.
+    if (!isPrivateFolder(folder))
+        folder += QStringLiteral("/pelmardesk-%1").arg(::geteuid());
+    path = folder + QLatin1Char('/') + name + QStringLiteral(".socket");
+}
+
+bool InstanceChannel::folderIsPrivate() const
+{
+    return isPrivateFolder(folder);
 }
 
 InstanceChannel::~InstanceChannel()
@@ -47,6 +71,12 @@ bool InstanceChannel::listen()
 {
     if (server)
         return true;
+    if (!QFileInfo::exists(folder))
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    if (!folderIsPrivate()) {
+        LOG_WARN() << "实例通道的目录不是当前用户私有的, 不监听:" << folder;
+        return false;
+    }
     // Whoever holds the lock owns the name: a file there is a leftover.
     QLocalServer::removeServer(path);
     server = new QLocalServer(this);
@@ -150,6 +180,9 @@ InstanceChannel::Answer InstanceChannel::send(const ControlCommand& command, int
     });
     connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
     connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
+    // A socket in a folder somebody else controls is not the program's.
+    if (!folderIsPrivate())
+        return answer;
     socket.connectToServer(path);
     // A local socket connects, or fails, at once.
     if (socket.state() != QLocalSocket::ConnectedState)
@@ -172,6 +205,8 @@ InstanceChannel::Answer InstanceChannel::send(const ControlCommand& command, int
 
 bool InstanceChannel::askRunningToShow() const
 {
+    if (!folderIsPrivate())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(RequestTimeoutMs))

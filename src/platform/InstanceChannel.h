@@ -16,8 +16,10 @@ class QLocalSocket;
 // command line sends its commands the same way (see ControlCommand) and gets
 // one reply line back.
 //
-// The socket is the user's alone: it lives in the user's runtime folder and
-// only its owner may connect. A connection carries one request; one that
+// The socket is the user's alone: only its owner may connect, and it lives
+// in a folder of the user's own (mode 0700): the runtime folder of the lock,
+// or a "pelmardesk-<uid>" folder below a folder that others may write to.
+// A socket folder that is not private is not used, by either side. A connection carries one request; one that
 // does not send a whole request within IdleTimeoutMs is closed.
 class InstanceChannel : public QObject
 {
@@ -73,6 +75,9 @@ private:
     void accept(QLocalSocket* socket);
     void readRequest(QLocalSocket* socket);
 
+    bool folderIsPrivate() const;
+
+    QString folder;
     QString path;
     QLocalServer* server = nullptr;
     CommandHandler handler;

@@ -6,12 +6,17 @@
 #include "common/ManualClock.h"
 #include "platform/InstanceChannel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestInstanceChannel : public QObject
 {
@@ -268,6 +273,66 @@ private slots:
         const QFile::Permissions permissions = QFileInfo(running.socketPath()).permissions();
         QVERIFY(permissions & QFile::WriteOwner);
         QCOMPARE(permissions & others, QFile::Permissions());
+    }
+
+    // The lock's folder holds the socket when it is the user's alone;
+    // otherwise a folder of the user's own below it does.
+    void socketFolder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("ownFolder");
+        QTest::newRow("private runtime folder") << 0700 << false;
+        QTest::newRow("readable by others") << 0755 << true;
+        QTest::newRow("writable by everybody, sticky") << 01777 << true;
+    }
+    void socketFolder()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, ownFolder);
+        const QString lockFolder = dir.filePath("run");
+        QVERIFY(QDir().mkpath(lockFolder));
+        QCOMPARE(::chmod(QFile::encodeName(lockFolder).constData(), mode_t(mode)), 0);
+        const QString lockPath = lockFolder + "/Volto.lock";
+
+        InstanceChannel running(lockPath);
+        const QString socketFolder = QFileInfo(running.socketPath()).path();
+        QCOMPARE(socketFolder, ownFolder ? lockFolder + "/pelmardesk-" + QString::number(::geteuid()) : lockFolder);
+        QVERIFY(running.listen());
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(socketFolder).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), ownFolder ? 0700 : mode & 0777);
+
+        QSignalSpy shown(&running, &InstanceChannel::showRequested);
+        QVERIFY(InstanceChannel(lockPath).askRunningToShow());
+        QVERIFY(shown.wait(5000));
+        running.setCommandHandler(
+            [](const ControlCommand&, const InstanceChannel::Reply& reply) { reply(ControlCommand::okReply()); });
+        QCOMPARE(InstanceChannel(lockPath).send(ControlCommand({"quit"})).line, ControlCommand::okReply());
+    }
+
+    // A socket folder that others may enter or write is used by neither
+    // side: the running copy does not listen and a client does not connect.
+    void socketFolderOpenToOthersIsRefused()
+    {
+        const auto log = LogCapture::install();
+        const QString lockFolder = dir.filePath("shared");
+        QVERIFY(QDir().mkpath(lockFolder));
+        QCOMPARE(::chmod(QFile::encodeName(lockFolder).constData(), 01777), 0);
+        const QString own = lockFolder + "/pelmardesk-" + QString::number(::geteuid());
+        QVERIFY(QDir().mkpath(own));
+        QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+
+        InstanceChannel running(lockFolder + "/Volto.lock");
+        QVERIFY(!running.listen());
+        QCOMPARE(log->count("实例通道的目录不是当前用户私有的"), 1);
+        // Somebody listens there; the client still does not talk to it.
+        QLocalServer stranger;
+        QVERIFY(stranger.listen(running.socketPath()));
+        const InstanceChannel later(lockFolder + "/Volto.lock");
+        QVERIFY(!later.send(ControlCommand({"quit"})).connected);
+        QVERIFY(!later.askRunningToShow());
+        QCoreApplication::processEvents();
+        QVERIFY(!stranger.hasPendingConnections());
     }
 
 private:
