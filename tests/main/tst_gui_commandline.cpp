@@ -41,9 +41,18 @@ QSize screenSize()
     return size.size() == 2 ? QSize(size.at(0).toInt(), size.at(1).toInt()) : QSize();
 }
 
-// The program's mapped windows that cover the whole screen: the pointer
-// effect's overlay.
-int screenCoveringWindows(qint64 pid)
+// True for a window the window manager manages (not the tray icon embedded
+// in the notification area).
+bool isManaged(const QString& window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")});
+    return xprop.waitForFinished(10000) && xprop.readAllStandardOutput().contains("window state:");
+}
+
+// The program's mapped, managed windows that cover the whole screen (the
+// pointer effect's overlay), or those that do not (the main window).
+int visibleWindows(qint64 pid, bool coveringTheScreen)
 {
     const QSize screen = screenSize();
     int found = 0;
@@ -58,7 +67,7 @@ int screenCoveringWindows(qint64 pid)
             else if (line.startsWith(QLatin1String("HEIGHT=")))
                 size.setHeight(line.mid(7).toInt());
         }
-        if (size == screen)
+        if ((size == screen) == coveringTheScreen && isManaged(window))
             ++found;
     }
     return found;
@@ -183,18 +192,23 @@ void TestGuiCommandLine::commandsDriveTheRunningProgram()
     outcome = command(QStringLiteral("--function spotlight on --remote S2"));
     QCOMPARE(outcome.code, 3);
     QVERIFY2(outcome.err.contains(QStringLiteral("S2")), qPrintable(outcome.err));
-    QCOMPARE(screenCoveringWindows(app.processId()), 0);
+    QCOMPARE(visibleWindows(app.processId(), true), 0);
 
     outcome = command(QStringLiteral("--function spotlight on --remote S1"));
     QVERIFY2(outcome.code == 0, qPrintable(outcome.err));
-    QVERIFY2(QTest::qWaitFor([&] { return screenCoveringWindows(app.processId()) == 1; }, 15000),
+    QVERIFY2(QTest::qWaitFor([&] { return visibleWindows(app.processId(), true) == 1; }, 15000),
         "the spotlight did not show");
     QCOMPARE(command(QStringLiteral("--level up")).code, 0);
     QCOMPARE(command(QStringLiteral("--function spotlight toggle")).code, 0);
-    QVERIFY2(QTest::qWaitFor([&] { return screenCoveringWindows(app.processId()) == 0; }, 15000),
-        "the spotlight did not go");
+    QVERIFY2(
+        QTest::qWaitFor([&] { return visibleWindows(app.processId(), true) == 0; }, 15000), "the spotlight did not go");
 
+    // Started hidden: once the notices of the commands have gone, nothing
+    // shows, until the command brings the window up.
+    QVERIFY2(QTest::qWaitFor([&] { return visibleWindows(app.processId(), false) == 0; }, 30000), "a window stays up");
     QCOMPARE(command(QStringLiteral("--show")).code, 0);
+    QVERIFY2(
+        QTest::qWaitFor([&] { return visibleWindows(app.processId(), false) == 1; }, 15000), "the window did not show");
 
     // The quit answers, then ends the program the tray's way.
     QCOMPARE(command(QStringLiteral("--quit")).code, 0);
