@@ -114,6 +114,105 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>打开、关闭或切换一个功能: spotlight、magnifier、cursor 后跟 on、off 或 toggle; record、subtitle 后跟 start、stop 或 toggle</source>
+        <translation>Turn a function on, off or over: spotlight, magnifier, cursor followed by on, off or toggle; record, subtitle followed by start, stop or toggle</translation>
+    </message>
+    <message>
+        <source>调高或调低打开的指针效果的档位: up 或 down</source>
+        <translation>Step the level of the pointer effect that is on: up or down</translation>
+    </message>
+    <message>
+        <source>显示主窗体</source>
+        <translation>Show the main window</translation>
+    </message>
+    <message>
+        <source>保存设置并退出程序</source>
+        <translation>Save the settings and quit the program</translation>
+    </message>
+    <message>
+        <source>对指定序列号的翻页笔执行 (默认: 最先连接的一个)</source>
+        <translation>Act on the remote with this serial number (default: the first one connected)</translation>
+    </message>
+    <message>
+        <source>显示此帮助</source>
+        <translation>Show this help</translation>
+    </message>
+    <message>
+        <source>显示版本</source>
+        <translation>Show the version</translation>
+    </message>
+    <message>
+        <source>PelmarDesk: 控制正在运行的程序, 如同按下翻页笔的按键。不带选项启动时打开程序。</source>
+        <translation>PelmarDesk: controls the running program as the remote's keys do. Started without options, it opens the program.</translation>
+    </message>
+    <message>
+        <source>--function 的动作</source>
+        <translation>the action of --function</translation>
+    </message>
+    <message>
+        <source>缺少命令: --function、--level、--show 或 --quit</source>
+        <translation>No command given: --function, --level, --show or --quit</translation>
+    </message>
+    <message>
+        <source>一次只能执行一个命令</source>
+        <translation>Only one command at a time</translation>
+    </message>
+    <message>
+        <source>--remote 只能给一次</source>
+        <translation>--remote may be given only once</translation>
+    </message>
+    <message>
+        <source>--remote 需要一个序列号</source>
+        <translation>--remote needs a serial number</translation>
+    </message>
+    <message>
+        <source>未知的功能: %1 (可用: %2)</source>
+        <translation>Unknown function: %1 (available: %2)</translation>
+    </message>
+    <message>
+        <source>--function %1 需要一个动作: %2</source>
+        <translation>--function %1 needs an action: %2</translation>
+    </message>
+    <message>
+        <source>%1 的动作只能是 %2</source>
+        <translation>The action of %1 must be %2</translation>
+    </message>
+    <message>
+        <source>多余的参数: %1</source>
+        <translation>Unexpected arguments: %1</translation>
+    </message>
+    <message>
+        <source>--level 只能是 %1</source>
+        <translation>--level must be %1</translation>
+    </message>
+    <message>
+        <source>--remote 只能与 --function 或 --level 一起使用</source>
+        <translation>--remote goes only with --function or --level</translation>
+    </message>
+    <message>
+        <source>退出码: 0 已执行; 1 程序没有在运行; 2 命令或参数有误; 3 没有连接的翻页笔或找不到指定的翻页笔; 4 翻页笔无法执行该命令</source>
+        <translation>Exit codes: 0 done; 1 the program is not running; 2 wrong command or arguments; 3 no remote connected, or none with that serial number; 4 the remote could not do it</translation>
+    </message>
+    <message>
+        <source>用 --help 查看用法</source>
+        <translation>See --help for the usage</translation>
+    </message>
+    <message>
+        <source>PelmarDesk 没有在运行</source>
+        <translation>PelmarDesk is not running</translation>
+    </message>
+    <message>
+        <source>PelmarDesk 没有应答</source>
+        <translation>PelmarDesk did not answer</translation>
+    </message>
+    <message>
+        <source>PelmarDesk 的应答无法识别</source>
+        <translation>PelmarDesk gave an answer that could not be read</translation>
+    </message>
+</context>
+<context>
     <name>FullScreenWidget</name>
     <message>
         <source>聚光灯</source>
@@ -191,6 +290,17 @@
     <message>
         <source>账号不存在或密码错误</source>
         <translation>Account does not exist or wrong password</translation>
+    </message>
+</context>
+<context>
+    <name>InstanceChannel</name>
+    <message>
+        <source>无法识别的请求</source>
+        <translation>Unreadable request</translation>
+    </message>
+    <message>
+        <source>不支持的命令</source>
+        <translation>Unsupported command</translation>
     </message>
 </context>
 <context>
@@ -732,6 +842,65 @@
     <message>
         <source>重置成功, 返回登录页面登录!</source>
         <translation>The password is reset. Please log in again!</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteControl</name>
+    <message>
+        <source>程序正在退出</source>
+        <translation>The program is quitting</translation>
+    </message>
+    <message>
+        <source>%1 不针对某个翻页笔</source>
+        <translation>%1 is not for one remote</translation>
+    </message>
+    <message>
+        <source>未知的命令: %1</source>
+        <translation>Unknown command: %1</translation>
+    </message>
+    <message>
+        <source>没有连接的翻页笔</source>
+        <translation>No remote is connected</translation>
+    </message>
+    <message>
+        <source>没有序列号为 %1 的翻页笔</source>
+        <translation>No remote with serial number %1 is connected</translation>
+    </message>
+    <message>
+        <source>翻页笔已断开</source>
+        <translation>The remote was disconnected</translation>
+    </message>
+    <message>
+        <source>功能没有打开</source>
+        <translation>The function did not turn on</translation>
+    </message>
+    <message>
+        <source>功能没有关闭</source>
+        <translation>The function did not turn off</translation>
+    </message>
+    <message>
+        <source>%1正在进行, 请先结束</source>
+        <translation>%1 is running; stop it first</translation>
+    </message>
+    <message>
+        <source>这个翻页笔没有%1功能</source>
+        <translation>This remote has no %1 function</translation>
+    </message>
+    <message>
+        <source>%1没有开始</source>
+        <translation>%1 did not start</translation>
+    </message>
+    <message>
+        <source>%1功能请先登录</source>
+        <translation>Please log in to use %1</translation>
+    </message>
+    <message>
+        <source>%1没有结束</source>
+        <translation>%1 did not stop</translation>
+    </message>
+    <message>
+        <source>没有打开的指针效果, 无法调节档位</source>
+        <translation>No pointer effect is on whose level could be changed</translation>
     </message>
 </context>
 <context>

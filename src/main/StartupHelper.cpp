@@ -33,7 +33,7 @@ int StartupHelper::installTranslators(const QString& language)
     for (const QString& file : files) {
         if (!QFile::exists(file))
             continue;
-        auto* translator = new QTranslator(qApp);
+        auto* translator = new QTranslator(QCoreApplication::instance());
         if (translator->load(file) && QCoreApplication::installTranslator(translator))
             ++installed;
         else

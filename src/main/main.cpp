@@ -4,6 +4,8 @@
 #include "log/Logger.h"
 #include "main/AppInit.h"
 #include "main/AppRestart.h"
+#include "main/CommandLine.h"
+#include "main/RemoteControl.h"
 #include "main/StartupHelper.h"
 #include "platform/CrashHandler.h"
 #include "platform/InstanceChannel.h"
@@ -19,11 +21,37 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QTextCodec>
+#include <QTextStream>
 #include <QTimer>
+
+#include <cstdio>
+
+namespace {
+// A start with command-line options controls the running copy: no window,
+// no tray, no lock of its own.
+int runCommand(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELMAR_VERSION));
+    // Messages in the interface language.
+    Configurations::instance().load();
+    StartupHelper::installTranslators(Configurations::instance().language);
+    const SingleInstance instance(QStringLiteral("Volto"));
+    const InstanceChannel channel(instance.lockPath());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return CommandLine::run(QCoreApplication::arguments(), channel, out, err);
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
     CrashHandler::install(PELMAR_VERSION);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (CommandLine::isCommand(arguments))
+        return runCommand(argc, argv);
     StartupHelper::selectPlatform();
 
     QApplication app(argc, argv);
@@ -65,6 +93,10 @@ int main(int argc, char* argv[])
     channel.listen();
     AppRestart::setInstanceGuards(&instance, &channel);
     QObject::connect(&channel, &InstanceChannel::showRequested, &window, &MainWindow::showAndActivate);
+    RemoteControl control(&window);
+    channel.setCommandHandler([&control](const ControlCommand& command, const InstanceChannel::Reply& reply) {
+        control.execute(command, reply);
+    });
 
     StartupHelper::registerMetaTypes();
 
