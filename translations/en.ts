@@ -145,7 +145,7 @@
     </message>
     <message>
         <source>PelmarDesk: 控制正在运行的程序, 如同按下翻页笔的按键。不带选项启动时打开程序。</source>
-        <translation>PelmarDesk: controls the running program as the remote's keys do. Started without options, it opens the program.</translation>
+        <translation>PelmarDesk: controls the running program as the remote&apos;s keys do. Started without options, it opens the program.</translation>
     </message>
     <message>
         <source>--function 的动作</source>
