@@ -9,7 +9,9 @@
 #include "util/UpgradeHelper.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QTranslator>
 
@@ -29,9 +31,9 @@ int StartupHelper::installTranslators(const QString& language)
         return 0;
     int installed = 0;
     const QString files[]
-        = {QStringLiteral(":/resource/translations/en.qm"), QStringLiteral("./translations/qt_en.qm")};
+        = {QStringLiteral(":/resource/translations/en.qm"), qtCataloguePath(QCoreApplication::applicationDirPath())};
     for (const QString& file : files) {
-        if (!QFile::exists(file))
+        if (file.isEmpty() || !QFile::exists(file))
             continue;
         auto* translator = new QTranslator(qApp);
         if (translator->load(file) && QCoreApplication::installTranslator(translator))
@@ -40,6 +42,22 @@ int StartupHelper::installTranslators(const QString& language)
             delete translator;
     }
     return installed;
+}
+
+QString StartupHelper::qtCataloguePath(const QString& executableDir)
+{
+    const QString name = QStringLiteral("translations/qt_en.qm");
+    const QDir exe(executableDir);
+    const QString candidates[] = {
+        QDir::current().filePath(name),
+        exe.filePath(name),
+        exe.filePath(QStringLiteral("../share/pelmardesk/") + name),
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isFile())
+            return QDir::cleanPath(candidate);
+    }
+    return QString();
 }
 
 bool StartupHelper::hasHiddenSwitch(const QStringList& arguments)
