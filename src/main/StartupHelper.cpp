@@ -1,6 +1,7 @@
 #include "main/StartupHelper.h"
 
 #include "form/MainWindow.h"
+#include "log/Logger.h"
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/businessLogic/HidMonitor.h"
 #include "logic/businessLogic/RecordUploader.h"
@@ -36,7 +37,12 @@ int StartupHelper::installTranslators(const QString& language)
         if (file.isEmpty() || !QFile::exists(file))
             continue;
         auto* translator = new QTranslator(qApp);
-        if (translator->load(file) && QCoreApplication::installTranslator(translator))
+        // Qt's English catalogue holds no messages (English is Qt's own
+        // language), so Qt does not count it as installed; the log still says
+        // which file was found.
+        const bool ok = translator->load(file) && QCoreApplication::installTranslator(translator);
+        LOG_INFO() << "翻译文件:" << qUtf8Printable(file) << (ok ? "已安装" : "未安装(无译文或无法读取)");
+        if (ok)
             ++installed;
         else
             delete translator;
