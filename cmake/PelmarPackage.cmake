@@ -34,7 +34,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PELMAR_LINUX_DIR}/postinst ${PELMAR_LINUX_DIR}/postrm)
 # dpkg-shlibdeps computes the libraries' packages from the binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PELMAR_PRIVATE_LIBDIR})
+# The private library is found in the package being built, through the
+# program's search path; this folder is relative to the package's root.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${PELMAR_PRIVATE_LIBDIR})
 # What no binary links and so no computation can see: the CJK font the
 # interface is drawn in (its texts are Chinese), and Qt Multimedia's plug-ins,
 # which Qt loads at run time for the microphone.
