@@ -36,7 +36,7 @@ install(TARGETS pelmarcore LIBRARY DESTINATION ${PELMAR_PRIVATE_LIBDIR})
 # A stripped install (`--strip`, the package) also drops the compilers'
 # version notes, as Debian's own packaging does.
 install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
+    if(CMAKE_INSTALL_DO_STRIP AND NOT \"${CMAKE_STRIP}\" STREQUAL \"\")
         foreach(binary \"${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:pelmardesk>\"
                 \"${PELMAR_PRIVATE_LIBDIR}/$<TARGET_FILE_NAME:pelmarcore>\")
             execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
