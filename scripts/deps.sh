@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a purpose needs, only those that are missing.
-#   scripts/deps.sh build|run|test|fuzz ...
+#   scripts/deps.sh build|run|test|fuzz|package ...
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config ccache clang-format
@@ -9,9 +9,12 @@ build=(cmake ninja-build g++ pkg-config ccache clang-format
        libhidapi-dev libudev-dev libqrencode-dev libbenchmark-dev)
 run=(fonts-noto-cjk libqt5multimedia5-plugins libqt5svg5 qtwayland5
      xvfb xauth openbox xcompmgr trayer dbus dbus-x11 x11-utils)
+# The Debian package: CPack's tools (dpkg-shlibdeps, file, readelf) and the
+# validators.
+package=(dpkg-dev file binutils desktop-file-utils appstream lintian)
 test=(python3 python3-aiohttp desktop-file-utils pulseaudio pulseaudio-utils
       sox libsox-fmt-all espeak-ng xdotool imagemagick openssl zbar-tools
-      "${run[@]}")
+      "${run[@]}" "${package[@]}")
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=()
@@ -21,6 +24,7 @@ for purpose in "$@"; do
         run) wanted+=("${run[@]}") ;;
         test) wanted+=("${test[@]}") ;;
         fuzz) wanted+=("${fuzz[@]}") ;;
+        package) wanted+=("${package[@]}") ;;
         *) echo "deps.sh: unknown purpose '$purpose'" >&2; exit 2 ;;
     esac
 done

@@ -1,6 +1,7 @@
 #include "main/StartupHelper.h"
 
 #include "form/MainWindow.h"
+#include "log/Logger.h"
 #include "logic/businessLogic/DeviceContext.h"
 #include "logic/businessLogic/HidMonitor.h"
 #include "logic/businessLogic/RecordUploader.h"
@@ -9,7 +10,9 @@
 #include "util/UpgradeHelper.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QTranslator>
 
@@ -29,17 +32,38 @@ int StartupHelper::installTranslators(const QString& language)
         return 0;
     int installed = 0;
     const QString files[]
-        = {QStringLiteral(":/resource/translations/en.qm"), QStringLiteral("./translations/qt_en.qm")};
+        = {QStringLiteral(":/resource/translations/en.qm"), qtCataloguePath(QCoreApplication::applicationDirPath())};
     for (const QString& file : files) {
-        if (!QFile::exists(file))
+        if (file.isEmpty() || !QFile::exists(file))
             continue;
         auto* translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(file) && QCoreApplication::installTranslator(translator))
+        // Qt's English catalogue holds no messages (English is Qt's own
+        // language), so Qt does not count it as installed; the log still says
+        // which file was found.
+        const bool ok = translator->load(file) && QCoreApplication::installTranslator(translator);
+        LOG_INFO() << "翻译文件:" << qUtf8Printable(file) << (ok ? "已安装" : "未安装(无译文或无法读取)");
+        if (ok)
             ++installed;
         else
             delete translator;
     }
     return installed;
+}
+
+QString StartupHelper::qtCataloguePath(const QString& executableDir)
+{
+    const QString name = QStringLiteral("translations/qt_en.qm");
+    const QDir exe(executableDir);
+    const QString candidates[] = {
+        QDir::current().filePath(name),
+        exe.filePath(name),
+        exe.filePath(QStringLiteral("../share/pelmardesk/") + name),
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isFile())
+            return QDir::cleanPath(candidate);
+    }
+    return QString();
 }
 
 bool StartupHelper::hasHiddenSwitch(const QStringList& arguments)

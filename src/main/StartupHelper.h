@@ -17,6 +17,11 @@ public:
     // Installs the program's and Qt's English catalogues when the language is
     // exactly "en"; missing files are skipped. Returns how many were installed.
     static int installTranslators(const QString& language);
+    // Qt's English catalogue: translations/qt_en.qm in the working directory,
+    // else beside the executable (a build tree), else in the installed layout
+    // (<prefix>/share/pelmardesk/translations beside <prefix>/bin). Empty when
+    // none exists.
+    static QString qtCataloguePath(const QString& executableDir);
     // True when any argument equals "-h" in any letter case.
     static bool hasHiddenSwitch(const QStringList& arguments);
     // The interface font: "Microsoft Yahei" where it exists, else one of the

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QWidget>
 #include <QtTest>
@@ -96,6 +97,55 @@ private slots:
             QCoreApplication::removeTranslator(translator);
             delete translator;
         }
+    }
+
+    // Qt's catalogue is found from the build tree and from an installed
+    // layout (an unpacked package root too), whatever the working directory.
+    // Paths are relative to a fixture root holding bin/ (the executable's
+    // folder) and work/ (the working directory); a trailing slash makes a
+    // folder.
+    void qtCatalogue_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("expected");
+        const QString installed = QStringLiteral("share/pelmardesk/translations/qt_en.qm");
+        const QString besideExe = QStringLiteral("bin/translations/qt_en.qm");
+        const QString inWorkDir = QStringLiteral("work/translations/qt_en.qm");
+        QTest::newRow("installed layout") << QStringList {installed} << installed;
+        QTest::newRow("build tree before installed") << QStringList {besideExe, installed} << besideExe;
+        QTest::newRow("working directory first") << QStringList {inWorkDir, besideExe, installed} << inWorkDir;
+        QTest::newRow("none") << QStringList {} << QString();
+        QTest::newRow("a folder is no catalogue") << QStringList {installed + QLatin1Char('/')} << QString();
+        QTest::newRow("other prefix's share is not looked at")
+            << QStringList {QStringLiteral("usr/share/pelmardesk/translations/qt_en.qm")} << QString();
+    }
+
+    void qtCatalogue()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("bin")));
+        QVERIFY(dir.mkpath(QStringLiteral("work")));
+        for (const QString& file : files) {
+            if (file.endsWith(QLatin1Char('/'))) {
+                QVERIFY(dir.mkpath(file));
+                continue;
+            }
+            QVERIFY(dir.mkpath(QFileInfo(dir.filePath(file)).path()));
+            QFile catalogue(dir.filePath(file));
+            QVERIFY(catalogue.open(QIODevice::WriteOnly));
+        }
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("work"))));
+        const QString found = StartupHelper::qtCataloguePath(dir.filePath(QStringLiteral("bin")));
+        QDir::setCurrent(previous);
+        if (expected.isEmpty())
+            QCOMPARE(found, QString());
+        else
+            QCOMPARE(QFileInfo(found).canonicalFilePath(), QFileInfo(dir.filePath(expected)).canonicalFilePath());
     }
 
     // The interface font loads nothing that could be missing, and its family
