@@ -39,11 +39,21 @@ QString AppHelper::appDir()
     if (!overridden.isEmpty())
         return QDir::cleanPath(overridden);
 
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable())
-        return exeDir;
+    return appDirFor(
+        QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
 
-    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+QString AppHelper::appDirFor(const QString& exeDir, const QString& userDir)
+{
+    // An installed program never keeps its data beside itself, even when it
+    // runs with the rights to write there (root in /usr/bin): each user has
+    // a folder of their own. A build tree or a portable copy keeps it all in
+    // its own folder.
+    const QDir dir(exeDir);
+    const bool installed = dir.dirName() == QLatin1String("bin")
+        && QFileInfo(dir.absoluteFilePath(QStringLiteral("../share/pelmardesk"))).isDir();
+    if (!exeDir.isEmpty() && !installed && QFileInfo(exeDir).isWritable())
+        return exeDir;
     return userDir.isEmpty() ? exeDir : userDir;
 }
 

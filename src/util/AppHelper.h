@@ -22,6 +22,10 @@ public:
     // the executable's folder when it is writable, else the per-user data
     // folder (a system-wide install).
     static QString appDir();
+    // The same choice for an executable in `exeDir`: the folder itself when
+    // it is writable and not the "bin" folder of an installed tree (one with
+    // "../share/pelmardesk"), else `userDir` (empty: `exeDir`).
+    static QString appDirFor(const QString& exeDir, const QString& userDir);
     static void makePath(const QString& absolutePath);
     static void makeAppDir(const QString& relativePath);
     static void openFolder(const QString& path);

@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestAppHelper : public QObject
 {
@@ -165,6 +168,44 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("two"));
         QVERIFY(!AppHelper::writeTextFile(dir.filePath(QStringLiteral("/missing/dir/x.txt")), "x"));
+    }
+
+    void appDirOfAnExecutable_data()
+    {
+        QTest::addColumn<QString>("exeDir"); // below a temporary root
+        QTest::addColumn<QStringList>("folders"); // made below the root
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("expected"); // "exe" or "user"
+        QTest::newRow("build tree") << "build" << QStringList {"build"} << true << "exe";
+        QTest::newRow("portable copy") << "PelmarDesk" << QStringList {"PelmarDesk"} << true << "exe";
+        QTest::newRow("installed, writable (root)")
+            << "usr/bin" << QStringList {"usr/bin", "usr/share/pelmardesk"} << true << "user";
+        QTest::newRow("installed, read-only")
+            << "usr/bin" << QStringList {"usr/bin", "usr/share/pelmardesk"} << false << "user";
+        QTest::newRow("a bin folder of a portable copy") << "copy/bin" << QStringList {"copy/bin"} << true << "exe";
+        QTest::newRow("read-only portable copy") << "ro" << QStringList {"ro"} << false << "user";
+    }
+
+    // Data lives beside a build or a portable copy, but never beside an
+    // installed program, even one started with the rights to write there.
+    void appDirOfAnExecutable()
+    {
+        QFETCH(QString, exeDir);
+        QFETCH(QStringList, folders);
+        QFETCH(bool, writable);
+        QFETCH(QString, expected);
+        if (!writable && ::geteuid() == 0)
+            QSKIP("root writes to read-only folders");
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        for (const QString& folder : qAsConst(folders))
+            QVERIFY(QDir(root.path()).mkpath(folder));
+        const QString exe = root.path() + QLatin1Char('/') + exeDir;
+        if (!writable)
+            QVERIFY(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
+        const QString user = root.path() + QStringLiteral("/home/.local/share/pelmardesk");
+        QCOMPARE(AppHelper::appDirFor(exe, user), expected == QLatin1String("exe") ? exe : user);
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void tableConfigPath_data()
