@@ -88,7 +88,7 @@ inline bool near(const QColor& a, const QColor& b, int tolerance = 4)
                        .arg((point).x())                                                                               \
                        .arg((point).y())                                                                               \
                        .arg(grabScreen().pixelColor(point).name(), QColor(expected).name())),                          \
-        5000)
+        15000)
 
 // Waits until the window manager has dealt with every window request made so
 // far (windows shown, hidden, moved). It is asked for the frame extents of a

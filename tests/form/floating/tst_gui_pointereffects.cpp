@@ -188,6 +188,9 @@ void TestGuiPointerEffects::lensAfterSpotlightShowsTheUndimmedScreen()
     start(FullScreenWidget::SpotLightMode);
     start(FullScreenWidget::MagnifierMode); // no stop in between
 
+    // Far from the cursor: dimmed while the spotlight shows, plain once the
+    // lens took over (near the cursor both look alike).
+    WAIT_PIXEL(QPoint(100, 100), Backdrop::left());
     WAIT_PIXEL(cursor + QPoint(27, 0), Backdrop::right());
     const QImage screen = grabScreen();
     COMPARE_PIXEL(screen, QPoint(100, 100), Backdrop::left()); // no longer dimmed
