@@ -187,6 +187,11 @@ QString FunctionImpl::cacheName() const
 
 void FunctionImpl::startRecording(Volto_Action_Type type, Volto_Function_Flags flags)
 {
+    // A start while a run goes on (the subtitle key during a recording, or
+    // the other way round) would drop that run's audio: it is ended and saved
+    // first, as its close key would.
+    if (audio->isRunning())
+        stopRecording();
     notice(Toast::Information, tr("%1开始!").arg(functionName(type)));
     audio->start(
         cacheName(), flags.testFlag(Flag_Recognize), flags.testFlag(Flag_Translate), flags.testFlag(Flag_ShowSubtitle));

@@ -57,6 +57,7 @@ private slots:
     void cleanup();
     void subtitleRunToTheService_data();
     void subtitleRunToTheService();
+    void startDuringARunKeepsIt();
 
 private:
     QJsonArray simRecords() { return sim.get(QStringLiteral("/__sim/records")).value("records").toArray(); }
@@ -270,6 +271,46 @@ void TestRemoteRecording::subtitleRunToTheService()
     const auto saveText
         = [this] { return window->saveProgressDialog() ? window->saveProgressDialog()->text() : QString(); };
     QTRY_COMPARE(saveText(), QStringLiteral("录音记录保存成功!"));
+}
+
+// The subtitle key pressed while a recording runs: the recording is ended and
+// stored as its close key would, then the subtitles start.
+void TestRemoteRecording::startDuringARunKeepsIt()
+{
+    backend->plug(pelmar(Path));
+    HidMonitor::instance()->scan();
+    FunctionImpl* impl = window->functionImpl(Key);
+    QVERIFY(impl);
+    QVERIFY(backend->waitForReaders(Path, 1, 5000));
+    AudioRecordBL* recorder = impl->recorder();
+    QList<int> outcomes;
+    connect(recorder, &AudioRecordBL::SaveRecord_Finish, this,
+        [&outcomes](AudioRecordVO*, int code, const QString&) { outcomes << code; });
+
+    QVERIFY(pulse.play(speech));
+    press(0x74); // the record key
+    QTRY_VERIFY(recorder->isRunning());
+    QVERIFY(!recorder->isSubtitle());
+    const QString cache = recorder->audioDevice()->fileName();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cache).size() >= BytesPerSecond, 20000);
+
+    press(0x7A); // the subtitle key, without closing the recording
+    QTRY_VERIFY(recorder->isRunning());
+    QVERIFY(recorder->isSubtitle());
+    QTRY_VERIFY_WITH_TIMEOUT(outcomes.contains(0), 30000);
+    QJsonArray records = simRecords();
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records.first().toObject().value("recordTitle").toString().startsWith(QStringLiteral("录音 ")));
+    QVERIFY(records.first().toObject().value("duration").toString().toInt() >= 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cache).size() >= BytesPerSecond, 20000);
+    press(0x7B); // the subtitles' close key
+    QTRY_VERIFY(!recorder->isRunning());
+    pulse.stopPlaying();
+    QTRY_VERIFY_WITH_TIMEOUT(outcomes.size() == 2, 30000);
+    QCOMPARE(outcomes, QList<int>({0, 0}));
+    records = simRecords();
+    QCOMPARE(records.size(), 2);
 }
 
 QTEST_MAIN(TestRemoteRecording)
