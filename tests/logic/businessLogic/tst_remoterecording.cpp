@@ -295,8 +295,7 @@ void TestRemoteRecording::startDuringARunKeepsIt()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cache).size() >= BytesPerSecond, 20000);
 
     press(0x7A); // the subtitle key, without closing the recording
-    QTRY_VERIFY(recorder->isRunning());
-    QVERIFY(recorder->isSubtitle());
+    QTRY_VERIFY(recorder->isRunning() && recorder->isSubtitle());
     QTRY_VERIFY_WITH_TIMEOUT(outcomes.contains(0), 30000);
     QJsonArray records = simRecords();
     QCOMPARE(records.size(), 1);
