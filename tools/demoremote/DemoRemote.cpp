@@ -1,5 +1,6 @@
 #include "DemoRemote.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -87,7 +88,12 @@ DemoRemote::DemoRemote(RemoteScript* script, const QString& sampleCommand, QWidg
     latch->setFocusPolicy(Qt::NoFocus);
     latch->setToolTip(tr("The levels change while the M key is held."));
     latch->setChecked(script->latchesLaserKey());
-    connect(latch, &QCheckBox::toggled, this, [this](bool on) { this->script->setLatchLaserKey(on); });
+    connect(latch, &QCheckBox::toggled, this, [this](bool on) {
+        this->script->setLatchLaserKey(on);
+        // Without the latch a held M key has nothing left to let it go.
+        if (!on)
+            this->script->release(RemoteScript::LaserKey);
+    });
     layout->addWidget(latch);
 
     if (!sampleCommand.isEmpty()) {
@@ -104,7 +110,11 @@ DemoRemote::DemoRemote(RemoteScript* script, const QString& sampleCommand, QWidg
     status->setWordWrap(true);
     layout->addWidget(status);
 
-    connect(script, &RemoteScript::keyStateChanged, this, [this] { showState(); });
+    connect(script, &RemoteScript::keyStateChanged, this, [this](RemoteScript::Key key, bool isDown) {
+        if (key == RemoteScript::LaserKey)
+            holdMouse(isDown && this->script->latchesLaserKey());
+        showState();
+    });
     connect(script, &RemoteScript::writeFailed, this, [this](const QString& error) {
         qWarning("demo remote: the program no longer reads the receiver's reports: %s", qUtf8Printable(error));
         status->setText(tr("PelmarDesk is gone: %1").arg(error));
@@ -115,7 +125,8 @@ DemoRemote::DemoRemote(RemoteScript* script, const QString& sampleCommand, QWidg
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.left() + 20, area.bottom() - height() - 40);
+        // The top left: the subtitle bar takes the bottom of the screen.
+        move(area.left() + 20, area.top() + 20);
     }
     keepAbove();
 }
@@ -197,10 +208,56 @@ void DemoRemote::keepAbove()
     raiseTimer = Clock::after(RaiseInterval, this, [this] { keepAbove(); });
 }
 
+void DemoRemote::holdMouse(bool hold)
+{
+    if (hold == holdingMouse)
+        return;
+    holdingMouse = hold;
+    if (hold)
+        grabMouse();
+    else
+        releaseMouse();
+}
+
 void DemoRemote::mousePressEvent(QMouseEvent* event)
 {
+    if (holdingMouse) {
+        // The buttons get nothing while the mouse is held: the press goes to
+        // what is under the pointer here, and outside lets the M key go.
+        QWidget* target = rect().contains(event->pos()) ? childAt(event->pos()) : nullptr;
+        heldTarget = target;
+        const auto* button = qobject_cast<QPushButton*>(target);
+        for (const auto& entry : qAsConst(keys)) {
+            if (entry.second == button && button->isEnabled()) {
+                pressKey(entry.first);
+                return;
+            }
+        }
+        if (!rect().contains(event->pos()))
+            script->press(RemoteScript::LaserKey);
+        return;
+    }
     dragOffset = event->globalPos() - frameGeometry().topLeft();
     QWidget::mousePressEvent(event);
+}
+
+void DemoRemote::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (heldTarget) {
+        QWidget* target = heldTarget;
+        heldTarget = nullptr;
+        for (const auto& entry : qAsConst(keys)) {
+            if (entry.second == target) {
+                script->release(entry.first);
+                return;
+            }
+        }
+        // The remote's other buttons (plug, page keys, the sample) act on a click.
+        if (auto* button = qobject_cast<QAbstractButton*>(target); button && button->isEnabled())
+            button->click();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void DemoRemote::mouseMoveEvent(QMouseEvent* event)

@@ -17,9 +17,11 @@ class QPushButton;
 // focused window as key strokes, as the remote's keyboard part sends them.
 //
 // The window never takes the focus (the page keys go to the presentation)
-// and stays above the program's full-screen pointer effects, so that its
-// keys can still be clicked while one is shown. It has no frame: it is
-// moved by dragging its title.
+// and stays above the program's full-screen pointer effects. While the M
+// key is latched down it holds the mouse: the magnifier's lens sits under
+// the mouse pointer and would take the clicks. Its keys still work then, and
+// a click anywhere else lets the M key go. It has no frame: it is moved by
+// dragging its title.
 class DemoRemote : public QWidget
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
@@ -43,6 +46,7 @@ private:
     void playSample();
     void showState();
     void keepAbove();
+    void holdMouse(bool hold);
 
     RemoteScript* script;
     QString sampleCommand;
@@ -52,5 +56,8 @@ private:
     QCheckBox* latch = nullptr;
     QLabel* status = nullptr;
     QPoint dragOffset;
+    bool holdingMouse = false;
+    // What a press while the mouse is held went to, for its release.
+    QPointer<QWidget> heldTarget;
     ClockTimer raiseTimer;
 };

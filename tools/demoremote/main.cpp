@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
 
     QFile out(parser.positionalArguments().constFirst());
     // Opening a FIFO waits until the program has opened it for reading.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qCritical("demo remote: cannot open %s: %s", qUtf8Printable(out.fileName()), qUtf8Printable(out.errorString()));
         return 1;
     }
