@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a purpose needs, only those that are missing.
-#   scripts/deps.sh build|run|test|fuzz ...
+#   scripts/deps.sh build|run|demo|test|fuzz ...
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config ccache clang-format
@@ -12,6 +12,9 @@ run=(fonts-noto-cjk libqt5multimedia5-plugins libqt5svg5 qtwayland5
 test=(python3 python3-aiohttp desktop-file-utils pulseaudio pulseaudio-utils
       sox libsox-fmt-all espeak-ng xdotool imagemagick openssl zbar-tools
       "${run[@]}")
+# The demo: the cloud simulator, a virtual microphone with a spoken sample
+# sentence, and key strokes for the on-screen remote's page keys.
+demo=(python3 python3-aiohttp pulseaudio pulseaudio-utils espeak-ng xdotool)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=()
@@ -19,6 +22,7 @@ for purpose in "$@"; do
     case "$purpose" in
         build) wanted+=("${build[@]}") ;;
         run) wanted+=("${run[@]}") ;;
+        demo) wanted+=("${demo[@]}") ;;
         test) wanted+=("${test[@]}") ;;
         fuzz) wanted+=("${fuzz[@]}") ;;
         *) echo "deps.sh: unknown purpose '$purpose'" >&2; exit 2 ;;
