@@ -126,6 +126,7 @@ cat >"$app/config/volto.ini" <<INI
 [Cloud]
 ServiceBaseUrl=$base/api/
 UpdateUrl=$base/getUpdateInfo
+RecordShareUrl=$base/record-share/index.html?code=%1
 [Oss]
 Endpoint=$base
 PathStyle=true
