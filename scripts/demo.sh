@@ -62,13 +62,12 @@ pids=()
 cleanup() {
     local status=$?
     trap - EXIT INT TERM
-    # Newest first: the remote and the program before the services they use.
+    # Newest first, each to its end: the remote and the program (which saves
+    # its settings) before the services they use.
     local i
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[i]}" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
     done
     if ((keep)); then
         echo "demo: kept $work (app: application folder, program.log, simulator.log)"

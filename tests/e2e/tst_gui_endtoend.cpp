@@ -149,6 +149,20 @@ private:
     {
         return QRegularExpression(pattern).match(QString::fromUtf8(output)).captured(group);
     }
+    // The lines matching so far, the last one last.
+    QStringList logMatches(const QString& pattern, int group)
+    {
+        output += program.readAll();
+        QStringList found;
+        QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(QString::fromUtf8(output));
+        while (it.hasNext())
+            found.append(it.next().captured(group));
+        return found;
+    }
+    bool waitForLogCount(const QString& pattern, int count)
+    {
+        return QTest::qWaitFor([&] { return logMatches(pattern, 0).size() >= count; }, StepTimeoutMs);
+    }
 
     void moveMouse(const QPoint& to)
     {
@@ -375,27 +389,43 @@ private slots:
         const QString sentence = logMatch(QStringLiteral("finishText : (\\S+。)"), 1);
         QVERIFY2(waitForLog(QStringLiteral("\\[Translate\\] show: (.+\\S)")), output.constData());
         const QString translation = logMatch(QStringLiteral("\\[Translate\\] show: (.+\\S)"), 1);
-        const QRect bar(0, desktop.height() - 200, desktop.width() / 2, 200);
+        // The bar's left part: its text, away from the notices in the middle.
+        const QRect bar(0, desktop.height() - 200, 800, 200);
         QVERIFY(shotUntil(QStringLiteral("subtitles"), [&](const QImage& now) {
             // Green recognised text over white translated text.
             return pixelsLike(now, bar, qRgb(0, 255, 0)) > 100 && pixelsLike(now, bar, qRgb(255, 255, 255)) > 100;
         }));
 
-        // Subtitles stop: the run is stored on the service.
+        // Subtitles stop: the run is stored.
+        const QString stored = QStringLiteral("Record .* stored as id (\\d+)");
         click("0x7B");
-        QVERIFY2(waitForLog(QStringLiteral("Record .* stored as id (\\d+)")), output.constData());
-        const int recordId = logMatch(QStringLiteral("Record .* stored as id (\\d+)"), 1).toInt();
-        const QJsonArray records = sim.get(QStringLiteral("/__sim/records")).value(QStringLiteral("records")).toArray();
-        QJsonObject stored;
-        for (const QJsonValue& record : records)
-            if (record.toObject().value(QStringLiteral("id")).toInt() == recordId)
-                stored = record.toObject();
-        QVERIFY2(!stored.isEmpty(), QJsonDocument(records).toJson().constData());
-        QVERIFY(stored.value(QStringLiteral("content")).toString().contains(sentence));
-
-        // The record list shows it; its share pop-up's QR code opens the
-        // record's page on the service.
+        QVERIFY2(waitForLogCount(stored, 1), output.constData());
         pulse.stopPlaying();
+
+        // A recording: the record key, a sentence, the close key; the record
+        // is stored on the service with what was heard.
+        const QString heard = QStringLiteral("finishText : \\S+。");
+        const int heardBefore = logMatches(heard, 0).size();
+        click("0x74");
+        QVERIFY2(waitForLogCount(QStringLiteral("开始录制"), 2), output.constData());
+        QVERIFY(pulse.play(speech));
+        QVERIFY2(waitForLogCount(heard, heardBefore + 1), output.constData());
+        click("0x75");
+        QVERIFY2(waitForLogCount(stored, 2), output.constData());
+        const int recordId = logMatches(stored, 1).constLast().toInt();
+        const QJsonArray records = sim.get(QStringLiteral("/__sim/records")).value(QStringLiteral("records")).toArray();
+        QJsonObject record;
+        for (const QJsonValue& value : records)
+            if (value.toObject().value(QStringLiteral("id")).toInt() == recordId)
+                record = value.toObject();
+        QVERIFY2(!record.isEmpty(), QJsonDocument(records).toJson().constData());
+        QVERIFY(record.value(QStringLiteral("content")).toString().contains(sentence));
+        const QString title = record.value(QStringLiteral("recordTitle")).toString();
+        QVERIFY(!title.isEmpty());
+        pulse.stopPlaying();
+
+        // The record list shows it first; its share pop-up's QR code opens
+        // the record's page on the service.
         // The navigation column's last entry.
         clickAt(window.topLeft() + QPoint(49, 355));
         QString link;
@@ -420,7 +450,9 @@ private slots:
         int status = 0;
         const QString page = QString::fromUtf8(sim.getRaw(link.mid(sim.baseUrl().size()), &status));
         QCOMPARE(status, 200);
-        QVERIFY2(page.contains(sentence) && page.contains(translation.toHtmlEscaped()), qPrintable(page));
+        QVERIFY2(page.contains(title.toHtmlEscaped()) && page.contains(sentence)
+                && page.contains(translation.toHtmlEscaped()),
+            qPrintable(page));
 
         // Unplugged: the tab goes.
         send("unplug " + QByteArray(Receiver));
