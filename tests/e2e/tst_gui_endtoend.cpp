@@ -206,16 +206,19 @@ private:
         };
         return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
     }
-    // How many visible windows have the program's title.
-    int visibleWindows()
+    // The places of the program's visible windows other than `main`.
+    QList<QRect> otherWindows(const QRect& main)
     {
+        QList<QRect> others;
         const QByteArray ids = tool(QStringLiteral("xdotool"),
             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                 QStringLiteral("^PelmarDesk$")});
-        int count = 0;
-        for (const QByteArray& id : ids.split('\n'))
-            count += !id.trimmed().isEmpty();
-        return count;
+        for (const QByteArray& id : ids.split('\n')) {
+            const QRect geometry = id.trimmed().isEmpty() ? QRect() : windowGeometry(QString::fromLatin1(id.trimmed()));
+            if (geometry.isValid() && geometry != main)
+                others.append(geometry);
+        }
+        return others;
     }
 
     // The text of a QR code in the picture; empty when there is none.
@@ -348,15 +351,17 @@ private slots:
         // The tab bar's first tab, beside the navigation column.
         const QRect tabArea(window.left() + 150, window.top(), 300, 36);
         const QImage beforePlug = shot(QStringLiteral("no-remote"));
-        const int windowsBeforePlug = visibleWindows();
 
         // Plugged in: a tab for the remote, and a notice.
         send("plug " + QByteArray(Receiver)
             + " vendor=0xABC8 product=0xCA08 usagePage=0xFF01 manufacturer=Pelmar name=\"Laser Pointer\" serial=S1");
         QVERIFY2(waitForLog(QStringLiteral("开始初始化设备界面")), output.constData());
-        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows() > windowsBeforePlug, StepTimeoutMs);
-        QVERIFY(shotUntil(
-            QStringLiteral("plugged"), [&](const QImage& now) { return changed(beforePlug, now, tabArea) > 0.05; }));
+        QVERIFY(shotUntil(QStringLiteral("plugged"), [&](const QImage& now) {
+            bool notice = false;
+            for (const QRect& other : otherWindows(window))
+                notice = notice || changed(beforePlug, now, other.intersected(now.rect())) > 0.1;
+            return notice && changed(beforePlug, now, tabArea) > 0.05;
+        }));
 
         // M key down: the spotlight at the mouse pointer, the rest dimmed;
         // it follows the pointer.
@@ -448,10 +453,14 @@ private slots:
         QVERIFY(decoded);
         QVERIFY2(link.startsWith(sim.baseUrl() + QStringLiteral("/record-share/index.html?code=")), qPrintable(link));
         int status = 0;
-        const QString page = QString::fromUtf8(sim.getRaw(link.mid(sim.baseUrl().size()), &status));
+        QString page = QString::fromUtf8(sim.getRaw(link.mid(sim.baseUrl().size()), &status));
         QCOMPARE(status, 200);
-        QVERIFY2(page.contains(title.toHtmlEscaped()) && page.contains(sentence)
-                && page.contains(translation.toHtmlEscaped()),
+        // The page's text, its character references undone.
+        for (const auto& [reference, character] :
+            {std::pair {"&#x27;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+            page.replace(QLatin1String(reference), QLatin1String(character));
+        QVERIFY2(page.contains(QStringLiteral("<title>%1</title>").arg(title)) && page.contains(sentence)
+                && page.contains(translation),
             qPrintable(page));
 
         // Unplugged: the tab goes.
@@ -464,8 +473,8 @@ private slots:
         program.terminate();
         QVERIFY(program.waitForFinished(StepTimeoutMs));
         output += program.readAll();
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(program.exitCode() == 0, output.right(4000).constData());
+        QVERIFY2(
+            program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, output.right(6000).constData());
         QFile settings(appDir() + QLatin1Char('/') + QLatin1String(SettingsFile));
         QVERIFY(settings.open(QIODevice::ReadOnly));
         const QJsonObject saved = QJsonDocument::fromJson(settings.readAll()).object();
