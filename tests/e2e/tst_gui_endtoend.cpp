@@ -111,6 +111,11 @@ private:
             },
             StepTimeoutMs);
         keep(last, name);
+        if (!met) {
+            output += program.readAll();
+            qWarning().noquote() << "the picture" << name << "never showed what was waited for; the program said:\n"
+                                 << QString::fromUtf8(output.right(3000));
+        }
         return met;
     }
 
