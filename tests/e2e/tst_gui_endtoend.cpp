@@ -398,7 +398,6 @@ private slots:
         QVERIFY2(waitForLog(QStringLiteral("finishText : (\\S+。)")), output.constData());
         const QString sentence = logMatch(QStringLiteral("finishText : (\\S+。)"), 1);
         QVERIFY2(waitForLog(QStringLiteral("\\[Translate\\] show: (.+\\S)")), output.constData());
-        const QString translation = logMatch(QStringLiteral("\\[Translate\\] show: (.+\\S)"), 1);
         // The bar's left part: its text, away from the notices in the middle.
         const QRect bar(0, desktop.height() - 200, 800, 200);
         QVERIFY(shotUntil(QStringLiteral("subtitles"), [&](const QImage& now) {
@@ -415,11 +414,15 @@ private slots:
         // A recording: the record key, a sentence, the close key; the record
         // is stored on the service with what was heard.
         const QString heard = QStringLiteral("finishText : \\S+。");
+        const QString translated = QStringLiteral("\\[Translate\\] to: ");
         const int heardBefore = logMatches(heard, 0).size();
+        const int translatedBefore = logMatches(translated, 0).size();
         click("0x74");
         QVERIFY2(waitForLogCount(QStringLiteral("开始录制"), 2), output.constData());
         QVERIFY(pulse.play(speech));
+        // The sentence heard and translated, then the close key.
         QVERIFY2(waitForLogCount(heard, heardBefore + 1), output.constData());
+        QVERIFY2(waitForLogCount(translated, translatedBefore + 1), output.constData());
         click("0x75");
         QVERIFY2(waitForLogCount(stored, 2), output.constData());
         const int recordId = logMatches(stored, 1).constLast().toInt();
@@ -431,7 +434,9 @@ private slots:
         QVERIFY2(!record.isEmpty(), QJsonDocument(records).toJson().constData());
         QVERIFY(record.value(QStringLiteral("content")).toString().contains(sentence));
         const QString title = record.value(QStringLiteral("recordTitle")).toString();
+        const QString recordTranslation = record.value(QStringLiteral("translatedText")).toString().trimmed();
         QVERIFY(!title.isEmpty());
+        QVERIFY2(!recordTranslation.isEmpty(), QJsonDocument(record).toJson().constData());
         pulse.stopPlaying();
 
         // The record list shows it first; its share pop-up's QR code opens
@@ -465,7 +470,7 @@ private slots:
             {std::pair {"&#x27;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
             page.replace(QLatin1String(reference), QLatin1String(character));
         QVERIFY2(page.contains(QStringLiteral("<title>%1</title>").arg(title)) && page.contains(sentence)
-                && page.contains(translation),
+                && page.contains(recordTranslation),
             qPrintable(page));
 
         // Unplugged: the tab goes.
