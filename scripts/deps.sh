@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a purpose needs, only those that are missing.
-#   scripts/deps.sh build|run|test|fuzz|package ...
+#   scripts/deps.sh build|run|demo|test|fuzz|package ...
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config ccache clang-format
@@ -15,6 +15,9 @@ package=(dpkg-dev file binutils desktop-file-utils appstream lintian)
 test=(python3 python3-aiohttp desktop-file-utils pulseaudio pulseaudio-utils
       sox libsox-fmt-all espeak-ng xdotool imagemagick openssl zbar-tools
       "${run[@]}" "${package[@]}")
+# The demo: the cloud simulator, a virtual microphone with a spoken sample
+# sentence, and key strokes for the on-screen remote's page keys.
+demo=(python3 python3-aiohttp pulseaudio pulseaudio-utils espeak-ng xdotool)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=()
@@ -22,6 +25,7 @@ for purpose in "$@"; do
     case "$purpose" in
         build) wanted+=("${build[@]}") ;;
         run) wanted+=("${run[@]}") ;;
+        demo) wanted+=("${demo[@]}") ;;
         test) wanted+=("${test[@]}") ;;
         fuzz) wanted+=("${fuzz[@]}") ;;
         package) wanted+=("${package[@]}") ;;

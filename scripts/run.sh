@@ -4,6 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# --demo: the program with an on-screen remote, a simulated receiver and a
+# demo account on the local cloud simulator (scripts/demo.sh).
+if [[ "${1:-}" == --demo ]]; then
+    shift
+    exec ./scripts/demo.sh "$@"
+fi
+
 ./scripts/deps.sh build run
 
 # The compiler cache keys on paths relative to the checkout, so a clone in
