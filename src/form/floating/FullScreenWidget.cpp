@@ -177,7 +177,7 @@ void FullScreenWidget::setupMode(int mode)
             cancelClockTimer(grabTimer);
             grabTimer = Clock::after(GrabDelay, this, [this] { grabAfterDelay(); });
         } else {
-            prepareCapture();
+            prepareCapture(pos);
             magnifier->refresh();
             magnifier->moveTo(pos);
             magnifier->show();
@@ -226,8 +226,9 @@ void FullScreenWidget::grabAfterDelay()
         return;
     capture = QImage();
     magnifier->refresh();
-    prepareCapture();
-    magnifier->moveTo(QCursor::pos());
+    const QPoint pos = QCursor::pos();
+    prepareCapture(pos);
+    magnifier->moveTo(pos);
     magnifier->raise();
 }
 
@@ -245,7 +246,7 @@ void FullScreenWidget::follow(const QPoint& pos)
     case MagnifierMode:
         if (!grabTimer.isNull())
             break; // the lens shows once the screen has been grabbed
-        prepareCapture();
+        prepareCapture(pos);
         magnifier->moveTo(pos);
         magnifier->raise();
         break;
@@ -269,7 +270,9 @@ bool FullScreenWidget::buildMask(const QPoint& pos, QRect* dirty)
     lastPos = pos;
     lastRadius = radius;
 
-    QScreen* current = AppHelper::screenAt();
+    // The screen under the position at hand: asking the server again at
+    // every move would cost a round trip.
+    QScreen* current = AppHelper::screenAt(&pos);
     if (!current)
         return false;
     const QRect geometry = current->geometry();
@@ -283,9 +286,9 @@ bool FullScreenWidget::buildMask(const QPoint& pos, QRect* dirty)
     return maskReady;
 }
 
-void FullScreenWidget::prepareCapture()
+void FullScreenWidget::prepareCapture(const QPoint& pos)
 {
-    QScreen* current = AppHelper::screenAt();
+    QScreen* current = AppHelper::screenAt(&pos);
     if (!current || (current == screen && !capture.isNull() && current->geometry() == covered))
         return;
     const QRect geometry = current->geometry();

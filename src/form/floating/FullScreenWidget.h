@@ -64,7 +64,8 @@ private:
     void grabAfterDelay();
     void keepOnTop();
     bool buildMask(const QPoint& pos, QRect* dirty);
-    void prepareCapture();
+    // Takes the screenshot of the screen under `pos` unless it has one.
+    void prepareCapture(const QPoint& pos);
     // Places this window over the whole of `target`.
     void cover(QScreen* target);
     void step(int delta);
