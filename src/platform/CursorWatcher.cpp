@@ -82,7 +82,7 @@ void CursorWatcher::start()
     running = true;
     overOwnWindow = false;
     motionSeen = false;
-    eventDriven = !pollingOnly && selectRawMotion();
+    eventDriven = selectRawMotion();
     if (!eventDriven)
         poll();
 }

@@ -5,14 +5,15 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPoint>
-#include <QWidget>
+#include <qwindowdefs.h>
 
 // Tells when the mouse cursor moved, anywhere on the desktop.
 //
 // On X11 with the XInput 2 extension it listens to the pointer's raw motion on
-// the root window (and to the motion events of the program's own windows,
-// which also report warps of the pointer) and asks for the cursor position
-// once per batch of events: nothing runs while the cursor stands still.
+// the root window and to the motion events of the program's own windows (which
+// also report warps of the pointer). Over our windows the motion events carry
+// the position; elsewhere it asks the server once per batch of raw motion.
+// Nothing runs while the cursor stands still.
 // Elsewhere (other platforms, no XInput 2, the offscreen platform of the
 // tests) it polls the cursor position every PollInterval milliseconds.
 class CursorWatcher : public QObject, public QAbstractNativeEventFilter
@@ -30,11 +31,6 @@ public:
     bool isRunning() const { return running; }
     // True while X input events drive the watcher, false while it polls.
     bool followsInputEvents() const { return eventDriven; }
-    // Polls even where input events are available.
-    void setPollingOnly(bool only) { pollingOnly = only; }
-
-    // Looks at the cursor soon (once per burst of calls), as if it had moved.
-    void check();
 
     // The pointer's plain motion over `window` (no button held) is only
     // followed here and not passed on to its widget: a full-screen overlay
@@ -48,6 +44,8 @@ signals:
 
 private:
     bool selectRawMotion();
+    // Looks at the cursor soon (once per burst of calls), as if it had moved.
+    void check();
     void look();
     void report(const QPoint& pos);
     void poll();
@@ -60,7 +58,6 @@ private:
     quint8 inputOpcode = 0; // the XInput extension's major opcode; 0 when absent
     bool running = false;
     bool eventDriven = false;
-    bool pollingOnly = false;
     bool lookPending = false;
     bool filterInstalled = false;
     bool selected = false; // raw motion selected on the root window
