@@ -1,6 +1,7 @@
-// The spotlight picture at a 40-pixel cursor move: the plain full rebuild
-// against the incremental update, and a full repaint of the overlay against a
-// repaint of the dirty rectangle only.
+// The spotlight at a 40-pixel cursor move: the plain full rebuild of the
+// picture against the incremental update of the disc, and a full repaint of
+// the overlay from a picture against a repaint of the dirty rectangle only,
+// from the picture or straight from the disc (what the overlay does).
 #include "common/SpotlightReference.h"
 #include "form/floating/SpotlightMask.h"
 
@@ -55,11 +56,12 @@ void repaint(benchmark::State& state, bool dirtyOnly)
     mask.moveTo(screen, positionAt(screen, 0), radius);
     const QRect dirty = mask.moveTo(screen, positionAt(screen, 1), radius);
     const QRect area = dirtyOnly ? dirty : screen;
+    const QImage picture = mask.image();
     QImage surface(screen.size(), QImage::Format_ARGB32_Premultiplied);
     surface.fill(Qt::transparent);
     for (auto _ : state) {
         QPainter painter(&surface);
-        SpotlightMask::paint(painter, mask.image(), area);
+        SpotlightMask::paint(painter, picture, area);
         painter.end();
         benchmark::DoNotOptimize(surface.constBits());
     }
@@ -73,6 +75,24 @@ void fullRepaint(benchmark::State& state)
 void dirtyRepaint(benchmark::State& state)
 {
     repaint(state, true);
+}
+
+void discRepaint(benchmark::State& state)
+{
+    const QRect screen = screenOf(state);
+    const int radius = int(state.range(2));
+    SpotlightMask mask;
+    mask.moveTo(screen, positionAt(screen, 0), radius);
+    const QRect dirty = mask.moveTo(screen, positionAt(screen, 1), radius);
+    QImage surface(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::transparent);
+    for (auto _ : state) {
+        QPainter painter(&surface);
+        mask.paint(painter, dirty);
+        painter.end();
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+    state.counters["pixels"] = double(dirty.width()) * dirty.height();
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -92,5 +112,6 @@ BENCHMARK(referenceRebuild)->Apply(sizes);
 BENCHMARK(incrementalUpdate)->Apply(sizes);
 BENCHMARK(fullRepaint)->Apply(sizes);
 BENCHMARK(dirtyRepaint)->Apply(sizes);
+BENCHMARK(discRepaint)->Apply(sizes);
 
 BENCHMARK_MAIN();

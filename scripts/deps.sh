@@ -6,7 +6,7 @@ set -euo pipefail
 build=(cmake ninja-build g++ pkg-config ccache clang-format
        qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qtmultimedia5-dev
        libqt5websockets5-dev libqt5x11extras5-dev libqt5svg5-dev qttranslations5-l10n
-       libhidapi-dev libudev-dev libqrencode-dev libbenchmark-dev)
+       libhidapi-dev libudev-dev libqrencode-dev libbenchmark-dev libxcb-xinput-dev)
 run=(fonts-noto-cjk libqt5multimedia5-plugins libqt5svg5 qtwayland5
      xvfb xauth openbox xcompmgr trayer dbus dbus-x11 x11-utils)
 # The Debian package: CPack's tools (dpkg-shlibdeps, file, readelf) and the

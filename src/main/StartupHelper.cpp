@@ -18,6 +18,11 @@
 
 void StartupHelper::selectPlatform()
 {
+    // Every window draws with the raster engine: without this the xcb
+    // platform still loads the OpenGL driver (tens of MiB resident, Mesa's
+    // software renderer with LLVM) to look at GLX.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return;
     const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")

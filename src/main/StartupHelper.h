@@ -12,7 +12,9 @@ class StartupHelper
 public:
     // On a Wayland session, selects the xcb platform (through XWayland) unless
     // the user chose a platform: the overlays need the global cursor position
-    // and stay-on-top windows. Call before the application object exists.
+    // and stay-on-top windows. Keeps the xcb platform from loading OpenGL,
+    // which no window uses, unless the user chose otherwise. Call before the
+    // application object exists.
     static void selectPlatform();
     // Installs the program's and Qt's English catalogues when the language is
     // exactly "en"; missing files are skipped. Returns how many were installed.

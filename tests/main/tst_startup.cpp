@@ -189,6 +189,21 @@ private slots:
         qputenv("QT_QPA_PLATFORM", savedPlatform);
     }
 
+    void openGlStaysUnloaded()
+    {
+        const QByteArray saved = qgetenv("QT_XCB_GL_INTEGRATION");
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+        StartupHelper::selectPlatform();
+        QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("none"));
+        // The user's choice stays.
+        qputenv("QT_XCB_GL_INTEGRATION", "xcb_glx");
+        StartupHelper::selectPlatform();
+        QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("xcb_glx"));
+        qputenv("QT_XCB_GL_INTEGRATION", saved);
+        if (saved.isNull())
+            qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
+
     void dragMovesOnlyMovableWindows_data()
     {
         QTest::addColumn<bool>("canMove");

@@ -31,8 +31,7 @@ FullScreenWidget::FullScreenWidget(QWidget* parent)
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
 
-    timer.setInterval(FollowInterval);
-    connect(&timer, &QTimer::timeout, this, &FullScreenWidget::tick);
+    connect(&watcher, &CursorWatcher::moved, this, &FullScreenWidget::follow);
     // A screen that goes away must not be used again.
     connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen* removed) {
         if (removed != screen)
@@ -51,7 +50,7 @@ FullScreenWidget::FullScreenWidget(QWidget* parent)
 
 FullScreenWidget::~FullScreenWidget()
 {
-    timer.stop();
+    watcher.stop();
     delete magnifier;
 }
 
@@ -121,7 +120,8 @@ void FullScreenWidget::start(int mode)
     setupMode(mode);
     // Whatever the previous mode drew on this window goes.
     update();
-    timer.start();
+    watcher.setQuietWindow(winId());
+    watcher.start();
 }
 
 void FullScreenWidget::stop()
@@ -130,10 +130,10 @@ void FullScreenWidget::stop()
     capture = QImage();
     mask.reset();
     maskReady = false;
-    grabDelay = 0;
+    cancelClockTimer(grabTimer);
     if (magnifier)
         magnifier->hide();
-    timer.stop();
+    watcher.stop();
 }
 
 void FullScreenWidget::setupMode(int mode)
@@ -142,6 +142,7 @@ void FullScreenWidget::setupMode(int mode)
     switch (mode) {
     case SpotLightMode: {
         setWindowTitle(tr("聚光灯"));
+        cancelClockTimer(grabTimer);
         LOG_TRACE() << "完成聚光灯的设置... ";
         // The lens or dot of a previous mode would stand still on the screen.
         magnifier->hide();
@@ -150,15 +151,16 @@ void FullScreenWidget::setupMode(int mode)
         if (maskReady) {
             update();
             raise();
+            lastRaise = Clock::monotonicMs();
         }
         break;
     }
     case MagnifierMode: {
         // Our own spotlight or dot must not end up in the screenshot: when one
-        // is on the screen it is cleared now and the screen grabbed a few ticks
+        // is on the screen it is cleared now and the screen grabbed a moment
         // later, once the window system has redrawn.
         const bool ownDrawing
-            = maskReady || grabDelay > 0 || (magnifier->isVisible() && magnifier->mode() != Magnifier::LensMode);
+            = maskReady || !grabTimer.isNull() || (magnifier->isVisible() && magnifier->mode() != Magnifier::LensMode);
         const QSize size = lensSize();
         magnifier->setMode(Magnifier::LensMode);
         magnifier->setRatio(settings().mKey_magnifierRatio);
@@ -172,9 +174,10 @@ void FullScreenWidget::setupMode(int mode)
             maskReady = false;
             capture = QImage();
             magnifier->hide();
-            grabDelay = GrabDelayTicks;
+            cancelClockTimer(grabTimer);
+            grabTimer = Clock::after(GrabDelay, this, [this] { grabAfterDelay(); });
         } else {
-            prepareCapture();
+            prepareCapture(pos);
             magnifier->refresh();
             magnifier->moveTo(pos);
             magnifier->show();
@@ -192,6 +195,7 @@ void FullScreenWidget::setupMode(int mode)
         LOG_DEBUG() << "color:" << qUtf8Printable(color);
         magnifier->fitWindow(2 * radius, 2 * radius);
         setWindowTitle(tr("光标"));
+        cancelClockTimer(grabTimer);
         magnifier->refresh();
         magnifier->moveTo(pos);
         magnifier->show();
@@ -203,26 +207,46 @@ void FullScreenWidget::setupMode(int mode)
     }
 }
 
-void FullScreenWidget::tick()
+void FullScreenWidget::keepOnTop()
 {
+    // A window that came up over the overlay goes under it again. Not at
+    // every move: each raise is a restack for the window manager, the X server
+    // and the compositor.
+    const qint64 now = Clock::monotonicMs();
+    if (lastRaise >= 0 && now - lastRaise < RaiseInterval)
+        return;
+    lastRaise = now;
+    raise();
+}
+
+void FullScreenWidget::grabAfterDelay()
+{
+    grabTimer = nullptr;
+    if (currentMode != MagnifierMode)
+        return;
+    capture = QImage();
+    magnifier->refresh();
     const QPoint pos = QCursor::pos();
+    prepareCapture(pos);
+    magnifier->moveTo(pos);
+    magnifier->raise();
+}
+
+void FullScreenWidget::follow(const QPoint& pos)
+{
     switch (currentMode) {
     case SpotLightMode: {
         QRect dirty;
         if (buildMask(pos, &dirty)) {
             update(dirty);
-            raise();
+            keepOnTop();
         }
         break;
     }
     case MagnifierMode:
-        if (grabDelay > 0) {
-            if (--grabDelay > 0)
-                break;
-            capture = QImage();
-            magnifier->refresh();
-        }
-        prepareCapture();
+        if (!grabTimer.isNull())
+            break; // the lens shows once the screen has been grabbed
+        prepareCapture(pos);
         magnifier->moveTo(pos);
         magnifier->raise();
         break;
@@ -246,7 +270,9 @@ bool FullScreenWidget::buildMask(const QPoint& pos, QRect* dirty)
     lastPos = pos;
     lastRadius = radius;
 
-    QScreen* current = AppHelper::screenAt();
+    // The screen under the position at hand: asking the server again at
+    // every move would cost a round trip.
+    QScreen* current = AppHelper::screenAt(&pos);
     if (!current)
         return false;
     const QRect geometry = current->geometry();
@@ -260,15 +286,15 @@ bool FullScreenWidget::buildMask(const QPoint& pos, QRect* dirty)
     return maskReady;
 }
 
-void FullScreenWidget::prepareCapture()
+void FullScreenWidget::prepareCapture(const QPoint& pos)
 {
-    QScreen* current = AppHelper::screenAt();
+    QScreen* current = AppHelper::screenAt(&pos);
     if (!current || (current == screen && !capture.isNull() && current->geometry() == covered))
         return;
     const QRect geometry = current->geometry();
     QImage image = current->grabWindow(0).toImage();
     if (image.isNull()) {
-        // The lens then shows black instead of grabbing again at every tick.
+        // The lens then shows black instead of grabbing again at every move.
         LOG_WARN() << "截屏失败";
         image = QImage(geometry.size(), QImage::Format_RGB32);
         image.fill(Qt::black);
@@ -351,7 +377,7 @@ void FullScreenWidget::paintEvent(QPaintEvent* event)
 {
     if (currentMode == SpotLightMode && maskReady) {
         QPainter painter(this);
-        SpotlightMask::paint(painter, mask.image(), event->rect());
+        mask.paint(painter, event->rect());
         return;
     }
     QWidget::paintEvent(event);

@@ -2,11 +2,12 @@
 
 #include "form/floating/SpotlightMask.h"
 #include "logic/common/ContextContainer.h"
+#include "platform/CursorWatcher.h"
+#include "util/Clock.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QRect>
-#include <QTimer>
 #include <QWidget>
 
 class LasserControlSetting;
@@ -16,18 +17,22 @@ class QScreen;
 // The pointer effects of one remote over the screen that holds the cursor: the
 // spotlight (the screen dimmed except for a disc around the cursor), the
 // magnifier lens and the electronic cursor (a coloured dot). One effect runs at
-// a time and follows the cursor every 40 ms; the volume keys step its size
-// through three levels, written back into the remote's settings.
+// a time and follows the cursor as it moves (see CursorWatcher: X input events,
+// or a 40 ms poll where there are none); the volume keys step its size through
+// three levels, written back into the remote's settings.
 class FullScreenWidget : public QWidget, public ContextContainer
 {
     Q_OBJECT
 public:
     // The running effect; the numbers are the M key's function codes.
     enum Mode { SpotLightMode = 0, MagnifierMode = 1, CursorMode = 2, NoMode = 3 };
-    static constexpr int FollowInterval = 40;
-    // Ticks the magnifier waits, after clearing our own drawings, before it
-    // grabs the screen: time for the window system to redraw without them.
-    static constexpr int GrabDelayTicks = 3;
+    static constexpr int FollowInterval = CursorWatcher::PollInterval;
+    // Milliseconds the magnifier waits, after clearing our own drawings, before
+    // it grabs the screen: time for the window system to redraw without them.
+    static constexpr int GrabDelay = 3 * FollowInterval;
+    // While the spotlight follows the cursor it is raised again at most this
+    // often (ms).
+    static constexpr int RaiseInterval = 1000;
 
     explicit FullScreenWidget(QWidget* parent = nullptr);
     ~FullScreenWidget() override;
@@ -43,18 +48,24 @@ public:
 
     // For tests and diagnostics.
     Magnifier* lens() const { return magnifier; }
-    const QImage& spotlightImage() const { return mask.image(); }
+    // The spotlight's picture, drawn on demand (the overlay itself keeps none).
+    QImage spotlightImage() const { return mask.image(); }
     bool isSpotlightReady() const { return maskReady; }
     const QImage& screenshot() const { return capture; }
+    const CursorWatcher& cursorWatcher() const { return watcher; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void setupMode(int mode);
-    void tick();
+    // Brings the running effect to the cursor at `pos`.
+    void follow(const QPoint& pos);
+    void grabAfterDelay();
+    void keepOnTop();
     bool buildMask(const QPoint& pos, QRect* dirty);
-    void prepareCapture();
+    // Takes the screenshot of the screen under `pos` unless it has one.
+    void prepareCapture(const QPoint& pos);
     // Places this window over the whole of `target`.
     void cover(QScreen* target);
     void step(int delta);
@@ -65,7 +76,8 @@ private:
     QSize lensSize() const;
     int cursorRadius() const;
 
-    QTimer timer;
+    CursorWatcher watcher;
+    ClockTimer grabTimer; // pending grab of the magnifier's screenshot
     Magnifier* magnifier = nullptr;
     QImage capture;
     SpotlightMask mask;
@@ -76,5 +88,5 @@ private:
     QPoint lastPos;
     int lastRadius = -1; // the spotlight's radius when its mask was last drawn
     bool maskReady = false;
-    int grabDelay = 0; // ticks to wait before grabbing the screen
+    qint64 lastRaise = -1; // Clock::monotonicMs() of the last raise
 };

@@ -48,7 +48,6 @@ int SpotlightMask::halfWidth(long long radius, long long dy)
 
 void SpotlightMask::reset()
 {
-    picture = QImage();
     screenRect = QRect();
     hasDisc = false;
     discRadius = 0;
@@ -56,18 +55,18 @@ void SpotlightMask::reset()
 
 QRect SpotlightMask::moveTo(const QRect& screen, const QPoint& pos, int radius)
 {
-    const bool rebuild = picture.isNull() || screen != screenRect;
+    if (screen.isEmpty()) {
+        reset();
+        return QRect();
+    }
+    const bool rebuild = screenRect.isNull() || screen != screenRect;
     if (rebuild) {
-        picture = QImage(screen.size(), QImage::Format_ARGB32);
         screenRect = screen;
         hasDisc = false;
-        if (picture.isNull())
-            return QRect();
-        picture.fill(Dark);
     }
 
-    const int width = picture.width();
-    const int height = picture.height();
+    const int width = screen.width();
+    const int height = screen.height();
     const long long oldX = centreX;
     const long long oldY = centreY;
     const int oldRadius = discRadius;
@@ -76,6 +75,13 @@ QRect SpotlightMask::moveTo(const QRect& screen, const QPoint& pos, int radius)
     const long long newX = static_cast<long long>(pos.x()) - screen.x();
     const long long newY = static_cast<long long>(pos.y()) - screen.y();
     const bool newPresent = radius > 0;
+
+    centreX = newX;
+    centreY = newY;
+    discRadius = radius;
+    hasDisc = newPresent;
+    if (rebuild)
+        return QRect(0, 0, width, height);
 
     // Rows touched by either disc.
     long long firstRow = height;
@@ -92,20 +98,16 @@ QRect SpotlightMask::moveTo(const QRect& screen, const QPoint& pos, int radius)
     lastRow = std::min<long long>(lastRow, height - 1);
 
     int dirtyLeft = width, dirtyRight = -1, dirtyTop = height, dirtyBottom = -1;
-    uchar* bits = picture.bits();
-    const qsizetype stride = picture.bytesPerLine();
     for (long long row = firstRow; row <= lastRow; ++row) {
         const int y = static_cast<int>(row);
         const Span before = rowSpan(oldX, oldY, oldRadius, oldPresent, y, width);
         const Span after = rowSpan(newX, newY, radius, newPresent, y, width);
         if (before.isEmpty() && after.isEmpty())
             continue;
-        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
         bool changed = false;
-        auto write = [&](int from, int to, QRgb value) {
+        auto touch = [&](int from, int to) {
             if (from > to)
                 return;
-            std::fill(line + from, line + to + 1, value);
             dirtyLeft = std::min(dirtyLeft, from);
             dirtyRight = std::max(dirtyRight, to);
             changed = true;
@@ -113,14 +115,14 @@ QRect SpotlightMask::moveTo(const QRect& screen, const QPoint& pos, int radius)
         // Pixels of the old disc outside the new one go dark again, pixels of
         // the new disc outside the old one become clear.
         if (after.isEmpty()) {
-            write(before.from, before.to, Dark);
+            touch(before.from, before.to);
         } else if (before.isEmpty()) {
-            write(after.from, after.to, Clear);
+            touch(after.from, after.to);
         } else {
-            write(before.from, std::min(before.to, after.from - 1), Dark);
-            write(std::max(before.from, after.to + 1), before.to, Dark);
-            write(after.from, std::min(after.to, before.from - 1), Clear);
-            write(std::max(after.from, before.to + 1), after.to, Clear);
+            touch(before.from, std::min(before.to, after.from - 1));
+            touch(std::max(before.from, after.to + 1), before.to);
+            touch(after.from, std::min(after.to, before.from - 1));
+            touch(std::max(after.from, before.to + 1), after.to);
         }
         if (changed) {
             dirtyTop = std::min(dirtyTop, y);
@@ -128,16 +130,57 @@ QRect SpotlightMask::moveTo(const QRect& screen, const QPoint& pos, int radius)
         }
     }
 
-    centreX = newX;
-    centreY = newY;
-    discRadius = radius;
-    hasDisc = newPresent;
-
-    if (rebuild)
-        return picture.rect();
     if (dirtyRight < dirtyLeft || dirtyBottom < dirtyTop)
         return QRect();
     return QRect(QPoint(dirtyLeft, dirtyTop), QPoint(dirtyRight, dirtyBottom));
+}
+
+QImage SpotlightMask::image() const
+{
+    if (isNull())
+        return QImage();
+    QImage picture(screenRect.size(), QImage::Format_ARGB32);
+    if (picture.isNull())
+        return picture;
+    picture.fill(Dark);
+    const int width = picture.width();
+    const long long first = std::max<long long>(0, centreY - discRadius + 1);
+    const long long last = std::min<long long>(picture.height() - 1, centreY + discRadius - 1);
+    for (long long row = first; row <= last; ++row) {
+        const int y = static_cast<int>(row);
+        const Span span = rowSpan(centreX, centreY, discRadius, hasDisc, y, width);
+        if (span.isEmpty())
+            continue;
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        std::fill(line + span.from, line + span.to + 1, Clear);
+    }
+    return picture;
+}
+
+void SpotlightMask::paint(QPainter& painter, const QRect& rect) const
+{
+    if (isNull())
+        return;
+    const QRect part = rect & QRect(QPoint(0, 0), screenRect.size());
+    if (part.isEmpty())
+        return;
+    painter.save();
+    // Written, not blended: the surface ends up as if the picture had been
+    // drawn over a transparent one.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(part, QColor::fromRgba(Dark));
+    const long long first = std::max<long long>(part.top(), centreY - discRadius + 1);
+    const long long last = std::min<long long>(part.bottom(), centreY + discRadius - 1);
+    for (long long row = first; row <= last; ++row) {
+        const int y = static_cast<int>(row);
+        const Span span = rowSpan(centreX, centreY, discRadius, hasDisc, y, screenRect.width());
+        const int from = std::max(span.from, part.left());
+        const int to = std::min(span.to, part.right());
+        if (span.isEmpty() || from > to)
+            continue;
+        painter.fillRect(QRect(from, y, to - from + 1, 1), Qt::transparent);
+    }
+    painter.restore();
 }
 
 void SpotlightMask::paint(QPainter& painter, const QImage& picture, const QRect& rect)

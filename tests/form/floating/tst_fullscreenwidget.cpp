@@ -1,4 +1,5 @@
 #include "common/LogCapture.h"
+#include "common/ManualClock.h"
 #include "common/Remote.h"
 #include "common/SpotlightReference.h"
 #include "config/LasserControlSetting.h"
@@ -57,6 +58,9 @@ private slots:
     void spotlightFollowsTheCursor();
     void switchingModesWithoutStop();
     void restartWithoutMovingShowsSpotlight();
+    void followsOnTheClockUntilStopped_data();
+    void followsOnTheClockUntilStopped();
+    void magnifierGrabsOnceOwnDrawingsAreGone();
     void badSettings_data();
     void badSettings();
     void withoutContext();
@@ -233,6 +237,75 @@ void TestFullScreenWidget::restartWithoutMovingShowsSpotlight()
     QVERIFY(overlay.isSpotlightReady());
     QCOMPARE(overlay.spotlightImage(), spotlightReference(screenGeometry(), pos, 150));
     overlay.stop();
+}
+
+void TestFullScreenWidget::followsOnTheClockUntilStopped_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("spotlight") << int(FullScreenWidget::SpotLightMode);
+    QTest::newRow("magnifier") << int(FullScreenWidget::MagnifierMode);
+    QTest::newRow("electronic cursor") << int(FullScreenWidget::CursorMode);
+}
+
+void TestFullScreenWidget::followsOnTheClockUntilStopped()
+{
+    // Without X input events (this platform) the effect polls the cursor on
+    // the program's clock while it runs, and nothing is left waiting after it
+    // stopped.
+    QFETCH(int, mode);
+    ManualClock clock;
+    Remote remote;
+    FullScreenWidget overlay;
+    overlay.setContext(&remote.context);
+    const QPoint start = screenGeometry().center();
+    QCursor::setPos(start);
+    overlay.start(mode);
+    QVERIFY(!overlay.cursorWatcher().followsInputEvents());
+    QVERIFY(clock.pendingTimers() > 0);
+
+    const QPoint target = start + QPoint(40, -20);
+    QCursor::setPos(target);
+    clock.advance(FullScreenWidget::FollowInterval);
+    if (mode == FullScreenWidget::SpotLightMode)
+        QCOMPARE(overlay.spotlightImage(), spotlightReference(screenGeometry(), target, 150));
+    else
+        QCOMPARE(overlay.lens()->pos(), target - QPoint(overlay.lens()->width() / 2, overlay.lens()->height() / 2));
+
+    overlay.stop();
+    QCOMPARE(clock.pendingTimers(), 0);
+    QCursor::setPos(start);
+}
+
+void TestFullScreenWidget::magnifierGrabsOnceOwnDrawingsAreGone()
+{
+    ManualClock clock;
+    Remote remote;
+    FullScreenWidget overlay;
+    overlay.setContext(&remote.context);
+    QCursor::setPos(screenGeometry().center());
+
+    // From the spotlight: the screen is grabbed a moment later, on the clock.
+    overlay.start(FullScreenWidget::SpotLightMode);
+    overlay.start(FullScreenWidget::MagnifierMode);
+    QVERIFY(overlay.screenshot().isNull());
+    clock.advance(FullScreenWidget::GrabDelay - 1);
+    QVERIFY(overlay.screenshot().isNull());
+    QVERIFY(!overlay.lens()->isVisible());
+    clock.advance(1);
+    QVERIFY(!overlay.screenshot().isNull());
+    QVERIFY(overlay.lens()->isVisible());
+    QVERIFY(overlay.lens()->isLensReady());
+    overlay.stop();
+
+    // Another effect before the moment came: no grab, the dot stays a dot.
+    overlay.start(FullScreenWidget::SpotLightMode);
+    overlay.start(FullScreenWidget::MagnifierMode);
+    overlay.start(FullScreenWidget::CursorMode);
+    clock.advance(FullScreenWidget::GrabDelay);
+    QVERIFY(overlay.screenshot().isNull());
+    QCOMPARE(overlay.lens()->mode(), int(Magnifier::DotMode));
+    overlay.stop();
+    QCOMPARE(clock.pendingTimers(), 0);
 }
 
 void TestFullScreenWidget::badSettings_data()

@@ -1,3 +1,4 @@
+#include "common/ManualClock.h"
 #include "common/Remote.h"
 #include "common/WindowWait.h"
 #include "config/LasserControlSetting.h"
@@ -21,6 +22,7 @@ private slots:
     void cleanup();
     void spotlight();
     void spotlightAgainAfterStop();
+    void spotlightFollowsCursorEventsWithoutATimer();
     void dot();
     void lens();
     void lensAfterSpotlightShowsTheUndimmedScreen();
@@ -131,6 +133,28 @@ void TestGuiPointerEffects::spotlightAgainAfterStop()
     WAIT_PIXEL(QPoint(100, 100), dark);
     const QImage screen = grabScreen();
     COMPARE_PIXEL(screen, QPoint(500, 500), Backdrop::left());
+}
+
+void TestGuiPointerEffects::spotlightFollowsCursorEventsWithoutATimer()
+{
+    // The clock stands still: no poll can move the disc, only the cursor's
+    // own events.
+    ManualClock clock;
+    const QColor dark = blend(Qt::black, 150, Backdrop::left());
+    QCursor::setPos(600, 540);
+    start(FullScreenWidget::SpotLightMode);
+    QVERIFY(overlay->cursorWatcher().followsInputEvents());
+    WAIT_PIXEL(QPoint(100, 100), dark);
+    QCOMPARE(clock.pendingTimers(), 0);
+
+    for (const QPoint& pos : {QPoint(300, 300), QPoint(340, 310), QPoint(700, 200)}) {
+        QCursor::setPos(pos);
+        WAIT_PIXEL(pos + QPoint(140, 0), Backdrop::left());
+        COMPARE_PIXEL(grabScreen(), pos + QPoint(160, 0), dark);
+    }
+    COMPARE_PIXEL(grabScreen(), QPoint(600, 540), dark);
+    // Still nothing waits to wake the program while the cursor rests.
+    QCOMPARE(clock.pendingTimers(), 0);
 }
 
 void TestGuiPointerEffects::dot()

@@ -52,6 +52,8 @@ private slots:
     void dirtyRectCoversEveryChange();
     void screenChangeRebuilds();
     void paintedPartEqualsFullPaint();
+    void discPaintEqualsPicturePaint_data();
+    void discPaintEqualsPicturePaint();
 };
 
 void TestSpotlightMask::halfWidth_data()
@@ -216,6 +218,53 @@ void TestSpotlightMask::paintedPartEqualsFullPaint()
     QCOMPARE(frame, full);
     QCOMPARE(full.pixelColor(0, 0).alpha(), 150);
     QCOMPARE(full.pixelColor(140, 110).alpha(), 0);
+}
+
+void TestSpotlightMask::discPaintEqualsPicturePaint_data()
+{
+    // The overlay paints its exposed rectangle straight from the disc; the
+    // pixels must be those of the picture drawn there.
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<QRect>("rect");
+    const QRect screen(0, 0, 320, 200);
+    QTest::newRow("whole screen") << screen << QPoint(160, 100) << 60 << screen;
+    QTest::newRow("part through the disc") << screen << QPoint(160, 100) << 60 << QRect(130, 50, 41, 77);
+    QTest::newRow("part beside the disc") << screen << QPoint(160, 100) << 30 << QRect(0, 0, 40, 40);
+    QTest::newRow("disc over the corner") << screen << QPoint(2, 197) << 50 << screen;
+    QTest::newRow("disc off the screen") << screen << QPoint(-80, 400) << 50 << screen;
+    QTest::newRow("radius 0") << screen << QPoint(160, 100) << 0 << screen;
+    QTest::newRow("rectangle past the edge") << screen << QPoint(300, 10) << 40 << QRect(250, -20, 200, 100);
+    QTest::newRow("second screen") << QRect(320, 0, 200, 150) << QPoint(400, 70) << 45 << QRect(0, 0, 200, 150);
+}
+
+void TestSpotlightMask::discPaintEqualsPicturePaint()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, pos);
+    QFETCH(int, radius);
+    QFETCH(QRect, rect);
+
+    SpotlightMask mask;
+    mask.moveTo(screen, pos, radius);
+    // Surfaces that held something else before: within the rectangle every
+    // pixel is written, outside it none.
+    const QColor before(10, 200, 30, 255);
+    QImage expected(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(before);
+    {
+        QPainter painter(&expected);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        SpotlightMask::paint(painter, mask.image(), rect);
+    }
+    QImage painted(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(before);
+    {
+        QPainter painter(&painted);
+        mask.paint(painter, rect);
+    }
+    QCOMPARE(painted, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSpotlightMask)
