@@ -2,7 +2,7 @@
 // wired through the monitor and the main window, commands carried out
 // through the remote's own model and dispatcher, and the replies that say
 // whether the function ended up as asked.
-#include "common/OfflineConfig.h"
+#include "common/SignedInWindow.h"
 #include "common/TestAppDir.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/LasserControlSetting.h"
@@ -63,71 +63,37 @@ private slots:
     void quitAnswersThenSavesAndEnds();
 
 private:
-    FunctionImpl* connectRemote(const ScriptedHidBackend::Interface& iface, const QString& key);
+    FunctionImpl* connectRemote(const ScriptedHidBackend::Interface& iface, const QString& key)
+    {
+        return session.connectRemote(iface, key);
+    }
     // Runs a command and waits for its reply; the reply's code, its text to `text`.
     int run(const QString& command, const QString& remote = QString(), QString* text = nullptr);
 
-    std::unique_ptr<TestAppDir> appDir;
-    std::unique_ptr<ScriptedHidBackend> backend;
-    std::unique_ptr<MainWindow> window;
+    SignedInWindow session;
+    std::unique_ptr<TestAppDir>& appDir = session.appDir;
+    std::unique_ptr<ScriptedHidBackend>& backend = session.backend;
+    std::unique_ptr<MainWindow>& window = session.window;
     std::unique_ptr<RemoteControl> control;
-    QMap<QString, int> actionCounts;
+    QMap<QString, int>& actionCounts = session.actionCounts;
 };
 
 void TestRemoteControl::initTestCase()
 {
-    // No sound server: runs record nothing.
-    static QTemporaryDir pulse;
-    qputenv("PULSE_SERVER", ("unix:" + pulse.filePath("nothing-listens-here")).toUtf8());
-    qputenv("PULSE_RUNTIME_PATH", pulse.path().toUtf8());
+    SignedInWindow::withoutSoundServer();
     VoltoTypes::registerMetaTypes();
 }
 
 void TestRemoteControl::init()
 {
-    appDir = std::make_unique<TestAppDir>();
-    writeOfflineConfig(appDir->path());
-    QDir().mkpath(appDir->filePath("/record/temp"));
-    QFile user(LoginBL::userFilePath());
-    QVERIFY(user.open(QIODevice::WriteOnly));
-    user.write(R"({"id": 42, "name": "tester"})");
-    user.close();
-    QVERIFY(LoginBL::instance()->currentUser());
-
-    backend = std::make_unique<ScriptedHidBackend>();
-    HidBackend::setInstance(backend.get());
-    window = std::make_unique<MainWindow>();
-    connect(HidMonitor::instance(), &HidMonitor::newDevice, window.get(), &MainWindow::addDevice);
+    QVERIFY(session.start());
     control = std::make_unique<RemoteControl>(window.get());
-    actionCounts.clear();
-    Toast::instance()->hide();
-    Toast::instance()->dialog()->setText(QString());
 }
 
 void TestRemoteControl::cleanup()
 {
     control.reset();
-    window.reset();
-    HidMonitor::instance()->releaseAll();
-    HidMonitor::instance()->disconnect();
-    HidBackend::setInstance(nullptr);
-    backend.reset();
-    DeviceConfigHelper::clear();
-    if (LoginBL::instance()->currentUser())
-        LoginBL::instance()->logout();
-    appDir.reset();
-}
-
-FunctionImpl* TestRemoteControl::connectRemote(const ScriptedHidBackend::Interface& iface, const QString& key)
-{
-    backend->plug(iface);
-    HidMonitor::instance()->scan();
-    DeviceContext* context = HidMonitor::instance()->context(key);
-    if (!context)
-        return nullptr;
-    connect(context->model, &IDevice::invokeFunction, this, [this, key] { ++actionCounts[key]; });
-    backend->waitForReaders(iface.path, 1, 5000);
-    return window->functionImpl(key);
+    session.stop();
 }
 
 int TestRemoteControl::run(const QString& command, const QString& remote, QString* text)

@@ -3,7 +3,7 @@
 // them, and quitting keeps a running recording.
 
 #include "common/LogCapture.h"
-#include "common/OfflineConfig.h"
+#include "common/SignedInWindow.h"
 #include "common/TestAppDir.h"
 #include "config/DeviceConfigHelper.h"
 #include "config/LasserControlSetting.h"
@@ -86,69 +86,35 @@ private slots:
 
 private:
     // Plugs a receiver and waits until the window has set it up.
-    FunctionImpl* connectRemote(const ScriptedHidBackend::Interface& iface, const QString& key);
+    FunctionImpl* connectRemote(const ScriptedHidBackend::Interface& iface, const QString& key)
+    {
+        return session.connectRemote(iface, key);
+    }
     // Sends one key report and waits until the actions it produced have
     // been carried out.
     void press(const QByteArray& path, const QString& key, int code, int actions);
 
-    std::unique_ptr<TestAppDir> appDir;
-    std::unique_ptr<ScriptedHidBackend> backend;
-    std::unique_ptr<MainWindow> window;
-    QMap<QString, int> actionCounts;
+    SignedInWindow session;
+    std::unique_ptr<TestAppDir>& appDir = session.appDir;
+    std::unique_ptr<ScriptedHidBackend>& backend = session.backend;
+    std::unique_ptr<MainWindow>& window = session.window;
+    QMap<QString, int>& actionCounts = session.actionCounts;
 };
 
 void TestRemoteFunctions::initTestCase()
 {
-    // No sound server: runs record nothing unless a test writes audio.
-    static QTemporaryDir pulse;
-    qputenv("PULSE_SERVER", ("unix:" + pulse.filePath("nothing-listens-here")).toUtf8());
-    qputenv("PULSE_RUNTIME_PATH", pulse.path().toUtf8());
+    SignedInWindow::withoutSoundServer();
     VoltoTypes::registerMetaTypes();
 }
 
 void TestRemoteFunctions::init()
 {
-    appDir = std::make_unique<TestAppDir>();
-    writeOfflineConfig(appDir->path());
-    QDir().mkpath(appDir->filePath("/record/temp"));
-    QFile user(LoginBL::userFilePath());
-    QVERIFY(user.open(QIODevice::WriteOnly));
-    user.write(R"({"id": 42, "name": "tester"})");
-    user.close();
-    QVERIFY(LoginBL::instance()->currentUser());
-
-    backend = std::make_unique<ScriptedHidBackend>();
-    HidBackend::setInstance(backend.get());
-    window = std::make_unique<MainWindow>();
-    connect(HidMonitor::instance(), &HidMonitor::newDevice, window.get(), &MainWindow::addDevice);
-    actionCounts.clear();
-    Toast::instance()->hide();
-    Toast::instance()->dialog()->setText(QString());
+    QVERIFY(session.start());
 }
 
 void TestRemoteFunctions::cleanup()
 {
-    window.reset();
-    HidMonitor::instance()->releaseAll();
-    HidMonitor::instance()->disconnect();
-    HidBackend::setInstance(nullptr);
-    backend.reset();
-    DeviceConfigHelper::clear();
-    if (LoginBL::instance()->currentUser())
-        LoginBL::instance()->logout();
-    appDir.reset();
-}
-
-FunctionImpl* TestRemoteFunctions::connectRemote(const ScriptedHidBackend::Interface& iface, const QString& key)
-{
-    backend->plug(iface);
-    HidMonitor::instance()->scan();
-    DeviceContext* context = HidMonitor::instance()->context(key);
-    if (!context)
-        return nullptr;
-    connect(context->model, &IDevice::invokeFunction, this, [this, key] { ++actionCounts[key]; });
-    backend->waitForReaders(iface.path, 1, 5000);
-    return window->functionImpl(key);
+    session.stop();
 }
 
 void TestRemoteFunctions::press(const QByteArray& path, const QString& key, int code, int actions)
